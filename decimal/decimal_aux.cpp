@@ -1,0 +1,1 @@
+#include "decimal/decimal_aux.h"

@@ -1,0 +1,1 @@
+#include "decimal/exn_llf.h"

@@ -1,0 +1,1 @@
+#include "decimal/generic_aux.h"

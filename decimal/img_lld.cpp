@@ -1,0 +1,1 @@
+#include "decimal/img_lld.h"

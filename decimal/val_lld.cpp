@@ -1,0 +1,1 @@
+#include "decimal/val_lld.h"

@@ -1,0 +1,1 @@
+// Signal handling for the fault mapping.

@@ -1,0 +1,165 @@
+#include "runtime/startup.h"
+
+#include <cstring>
+#include <exception>
+#include <new>
+#include <string>
+
+#include "runtime/exception_table.h"
+#include "runtime/exceptions.h"
+#include "runtime/fault_map.h"
+#include "runtime/io_exceptions.h"
+#include "runtime/last_chance.h"
+#include "runtime/platform/process.h"
+
+namespace coinfold::runtime {
+
+namespace {
+
+int gnat_argc = 0;
+char** gnat_argv = nullptr;
+char** gnat_envp = nullptr;
+int the_exit_status = 0;
+int handler_installed = 0;
+bool units_initialized = false;
+bool runtime_finalized = false;
+
+using elaboration = void (*)();
+constinit elaboration elaborations[static_cast<int>(unit_slot::count)] = {};
+
+void null_finalize_global_list() {}
+void (*current_finalize_global_list)() = null_finalize_global_list;
+
+void initialize() {
+  platform::init_float();
+  install_SEH_handler();
+}
+
+void install_handler() { handler_installed = 1; }
+
+int env_table_count() noexcept {
+  int n = 0;
+  for (char** e = platform::environment(); e && *e; ++e) ++n;
+  return n;
+}
+
+const char* checked_arg(int n) {
+  if (n < 0 || n >= gnat_argc) rcheck_05("startup", __LINE__);
+  return gnat_argv[n];
+}
+
+const char* checked_env(int n) {
+  if (n < 0 || n >= env_table_count()) rcheck_05("startup", __LINE__);
+  return platform::environment()[n];
+}
+
+// The failure that reaches the outermost level becomes the current
+// occurrence; any other C++ exception is given an identity here, so that
+// nothing ends the process through std::terminate.
+[[noreturn]] void unhandled(exception_id e, std::string_view message) {
+  try {
+    raise_exception_always(e, message);
+  } catch (const failure&) {
+    notify_unhandled_exception();
+    unhandled_exception_terminate();
+  }
+}
+
+}  // namespace
+
+finalizable* global_final_list = nullptr;
+
+int start(int argc, char** argv, char** envp, void (*main_procedure)()) {
+  gnat_argc = argc;
+  gnat_argv = argv;
+  gnat_envp = envp;
+  initialize();
+  try {
+    moxinit();
+    main_procedure();
+    moxfinal();
+  } catch (const failure&) {
+    notify_unhandled_exception();
+    unhandled_exception_terminate();
+  } catch (const std::bad_alloc&) {
+    unhandled(&storage_error, {});
+  } catch (const std::exception& e) {
+    unhandled(&program_error, e.what());
+  } catch (...) {
+    unhandled(&program_error, {});
+  }
+  remove_SEH_handler();
+  return the_exit_status;
+}
+
+void moxinit() {
+  if (handler_installed == 0) install_handler();
+  if (units_initialized) return;
+  units_initialized = true;
+  initialize_exception_table();
+  initialize_io_exceptions();
+  current_finalize_global_list = finalize_global_list;
+  for (auto elaborate : elaborations)
+    if (elaborate) elaborate();
+}
+
+void moxfinal() {
+  if (runtime_finalized) return;
+  runtime_finalized = true;
+  current_finalize_global_list();
+}
+
+void register_elaboration(unit_slot slot, void (*elaborate)()) noexcept {
+  elaborations[static_cast<int>(slot)] = elaborate;
+}
+
+finalizable* attach_to_final_list(finalizable* head, finalizable* entry, int link_kind) {
+  entry->next = head;
+  if (link_kind == 2 && head) head->prev = entry;
+  return entry;
+}
+
+void finalize_global_list() {
+  exception_occurrence first;
+  for (finalizable* p = global_final_list; p;) {
+    finalizable* q = p->next;
+    try {
+      p->finalize();
+    } catch (const failure&) {
+      if (!first.id) save_occurrence(first, current_occurrence());
+    }
+    p = q;
+  }
+  if (!first.id) return;
+  if (first.msg_length != 0) raise_exception_always(&program_error, exception_message(first));
+  std::string message = "exception ";
+  message += exception_name(first);
+  message += " raised during finalization";
+  raise_exception_always(&program_error, message);
+}
+
+int arg_count() noexcept { return gnat_argc; }
+
+int len_arg(int n) { return static_cast<int>(std::strlen(checked_arg(n))); }
+
+void fill_arg(char* buffer, int n) {
+  const char* a = checked_arg(n);
+  std::memcpy(buffer, a, std::strlen(a));
+}
+
+int env_count() noexcept { return env_table_count(); }
+
+int len_env(int n) { return static_cast<int>(std::strlen(checked_env(n))); }
+
+void fill_env(char* buffer, int n) {
+  const char* e = checked_env(n);
+  std::memcpy(buffer, e, std::strlen(e));
+}
+
+void set_exit_status(int status) noexcept { the_exit_status = status; }
+
+int exit_status() noexcept { return the_exit_status; }
+
+void os_exit(int status) { platform::exit_process(status); }
+
+}  // namespace coinfold::runtime

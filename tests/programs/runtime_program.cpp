@@ -1,0 +1,131 @@
+// Scenarios run under the real start-up; the first argument names one.
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "runtime/exceptions.h"
+#include "runtime/io_exceptions.h"
+#include "runtime/last_chance.h"
+#include "runtime/startup.h"
+
+namespace rt = coinfold::runtime;
+
+namespace {
+
+std::string argument(int n) {
+  std::string a(static_cast<std::size_t>(rt::len_arg(n)), '\0');
+  rt::fill_arg(a.data(), n);
+  return a;
+}
+
+struct says_on_exit {
+  const char* text;
+  ~says_on_exit() { std::fputs(text, stdout); }
+};
+
+struct failing_entry final : rt::finalizable {
+  failing_entry(rt::exception_id e, const char* m) : id(e), message(m) {}
+  rt::exception_id id;
+  const char* message;
+  void finalize() override { rt::raise_exception(id, message); }
+};
+
+struct noting_entry final : rt::finalizable {
+  explicit noting_entry(const char* t) : text(t) {}
+  const char* text;
+  void finalize() override { std::fputs(text, stdout); }
+};
+
+failing_entry failing_first{&rt::use_error, ""};
+failing_entry failing_second{&rt::data_error, "second"};
+noting_entry noted_old{"old entry finalized\n"};
+noting_entry noted_new{"new entry finalized\n"};
+
+[[gnu::noinline]] void raise_deep(int depth) {
+  volatile int keep = depth;
+  if (depth < 0) return;
+  if (depth == 0) rt::rcheck_12("coinfold", 14);
+  raise_deep(depth - 1);
+  (void)keep;
+}
+
+void attach(rt::finalizable& e) {
+  rt::global_final_list = rt::attach_to_final_list(rt::global_final_list, &e, 1);
+}
+
+void scenario() {
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
+  const std::string s = rt::arg_count() > 1 ? argument(1) : "";
+  if (s == "rcheck_12") rt::rcheck_12("coinfold", 14);
+  if (s == "empty_message") rt::raise_exception(&rt::program_error, "");
+  if (s == "data_error") rt::raise_exception(&rt::data_error, "a-tigeau:59");
+  if (s == "carriage_return") rt::raise_exception(&rt::constraint_error, "a\rb\nc\r");
+  if (s == "long_message") rt::raise_exception(&rt::constraint_error, std::string(300, 'm'));
+  if (s == "abort_signal") rt::raise_exception(&rt::_abort_signal, "ignored");
+  if (s == "bad_alloc") throw std::bad_alloc();
+  if (s == "std_exception") throw std::runtime_error("not a failure");
+  if (s == "foreign") throw 42;
+  if (s == "exit_status_7") rt::set_exit_status(7);
+  if (s == "cleanup") {
+    says_on_exit guard{"cleanup ran\n"};
+    rt::rcheck_12("coinfold", 14);
+  }
+  if (s == "traceback") {
+    rt::gl_exception_tracebacks = 1;
+    std::printf("%p\n", reinterpret_cast<void*>(&raise_deep));
+    raise_deep(std::atoi(argument(2).c_str()));
+  }
+  if (s == "trace_unhandled") {
+    rt::exception_trace = rt::exception_trace_kind::unhandled_raise;
+    rt::rcheck_12("coinfold", 14);
+  }
+  if (s == "trace_every") {
+    rt::exception_trace = rt::exception_trace_kind::every_raise;
+    rt::on_failure(
+        &rt::data_error, [] { rt::raise_exception(&rt::data_error, "handled"); },
+        [](const rt::exception_occurrence&) { std::fputs("handled\n", stdout); });
+    rt::rcheck_04("unhandled", 1);
+  }
+  if (s == "final_failure_empty") {
+    attach(noted_old);
+    attach(failing_first);
+    attach(noted_new);
+  }
+  if (s == "final_failure_message") {
+    attach(failing_first);
+    attach(failing_second);
+  }
+  if (s == "final_failure_empty_first") {
+    attach(failing_second);
+    attach(failing_first);
+  }
+  if (s == "moxfinal_twice") {
+    attach(noted_old);
+    rt::moxfinal();
+    rt::moxfinal();
+  }
+  if (s == "args") {
+    for (int n = 0; n < rt::arg_count(); ++n) std::printf("[%s]", argument(n).c_str());
+    std::printf("\n");
+  }
+  if (s == "arg_out_of_range") (void)rt::len_arg(rt::arg_count());
+  if (s == "env_out_of_range") {
+    std::vector<char> b(16);
+    rt::fill_env(b.data(), -1);
+  }
+  if (s == "env_added") {
+    int before = rt::env_count();
+    setenv("COINFOLD_ADDED", "yes", 1);
+    int after = rt::env_count();
+    std::string last(static_cast<std::size_t>(rt::len_env(after - 1)), '\0');
+    rt::fill_env(last.data(), after - 1);
+    std::printf("%d %s\n", after - before, last.c_str());
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv, char** envp) { return rt::start(argc, argv, envp, scenario); }

@@ -1,0 +1,6 @@
+coinfold_add_program(runtime_program SOURCES ${PROJECT_SOURCE_DIR}/tests/programs/runtime_program.cpp
+                     LIBS coinfold_runtime)
+coinfold_add_test(runtime_test
+  SOURCES exceptions_test.cpp startup_test.cpp
+  LIBS coinfold_runtime
+  PROGRAMS runtime_program)

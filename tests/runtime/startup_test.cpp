@@ -1,0 +1,118 @@
+// The start-up, shutdown and unhandled-failure report, seen from outside:
+// real processes, exact bytes and exit status.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+
+#include "tests/support/process.h"
+
+namespace {
+
+using coinfold::testing::run_process;
+
+coinfold::testing::process_result scenario(const std::vector<std::string>& args) {
+  return run_process(PROGRAM_runtime_program, args);
+}
+
+struct report_case {
+  const char* scenario;
+  const char* out;
+  const char* err;
+  int status;
+};
+
+TEST(StartupProcess, ReportsAndStatus) {
+  const std::string m200(200, 'm');
+  const std::string long_report = "\nraised CONSTRAINT_ERROR : " + m200 + "\n";
+  const report_case cases[] = {
+      {"", "", "", 0},
+      {"rcheck_12", "", "\nraised CONSTRAINT_ERROR : coinfold:14 range check failed\n", 1},
+      {"empty_message", "", "\nraised PROGRAM_ERROR\n", 1},
+      {"data_error", "", "\nraised RUNTIME.IO_EXCEPTIONS.DATA_ERROR : a-tigeau:59\n", 1},
+      {"carriage_return", "", "\nraised CONSTRAINT_ERROR : ab\nc\n", 1},
+      {"long_message", "", long_report.c_str(), 1},
+      {"abort_signal", "", "\nExecution terminated by abort of environment task\n", 1},
+      {"bad_alloc", "", "\nraised STORAGE_ERROR\n", 1},
+      {"std_exception", "", "\nraised PROGRAM_ERROR : not a failure\n", 1},
+      {"foreign", "", "\nraised PROGRAM_ERROR\n", 1},
+      {"exit_status_7", "", "", 7},
+      {"cleanup", "cleanup ran\n", "\nraised CONSTRAINT_ERROR : coinfold:14 range check failed\n", 1},
+      {"final_failure_empty", "new entry finalized\nold entry finalized\n",
+       "\nraised PROGRAM_ERROR : exception RUNTIME.IO_EXCEPTIONS.USE_ERROR raised during "
+       "finalization\n",
+       1},
+      {"final_failure_message", "", "\nraised PROGRAM_ERROR : second\n", 1},
+      {"final_failure_empty_first", "",
+       "\nraised PROGRAM_ERROR : exception RUNTIME.IO_EXCEPTIONS.USE_ERROR raised during "
+       "finalization\n",
+       1},
+      {"moxfinal_twice", "old entry finalized\n", "", 0},
+      {"arg_out_of_range", "", "\nraised CONSTRAINT_ERROR : startup:", 1},
+      {"env_out_of_range", "", "\nraised CONSTRAINT_ERROR : startup:", 1},
+      {"trace_unhandled", "",
+       "\nUnhandled Exception raised\nException name: CONSTRAINT_ERROR\nMessage: coinfold:14 "
+       "range check failed\n\nraised CONSTRAINT_ERROR : coinfold:14 range check failed\n",
+       1},
+      {"trace_every", "handled\n",
+       "\nException raised\nException name: RUNTIME.IO_EXCEPTIONS.DATA_ERROR\nMessage: handled\n"
+       "\nUnhandled Exception raised\nException name: CONSTRAINT_ERROR\nMessage: unhandled:1 "
+       "explicit raise\n\nraised CONSTRAINT_ERROR : unhandled:1 explicit raise\n",
+       1},
+  };
+  for (const report_case& c : cases) {
+    SCOPED_TRACE(c.scenario);
+    auto r = scenario({c.scenario});
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    std::string err = c.err;
+    if (err.ends_with("startup:")) {
+      EXPECT_TRUE(r.err.starts_with(err)) << r.err;
+      EXPECT_TRUE(r.err.ends_with(" index check failed\n")) << r.err;
+    } else {
+      EXPECT_EQ(r.err, err);
+    }
+  }
+}
+
+TEST(StartupProcess, RangeCheckReportIsExactly58Bytes) {
+  auto r = scenario({"rcheck_12"});
+  EXPECT_EQ(r.err.size(), 58u);
+  EXPECT_EQ(r.status, 1);
+}
+
+TEST(StartupProcess, ArgumentsAndEnvironment) {
+  auto r = scenario({"args", "two words", ""});
+  EXPECT_EQ(r.out, std::string("[") + PROGRAM_runtime_program + "][args][two words][]\n");
+  r = scenario({"env_added"});
+  EXPECT_EQ(r.out, "1 COINFOLD_ADDED=yes\n");
+}
+
+TEST(StartupProcess, TracebackReport) {
+  for (int depth : {0, 5, 80}) {
+    SCOPED_TRACE(depth);
+    auto r = scenario({"traceback", std::to_string(depth)});
+    EXPECT_EQ(r.status, 1);
+    const std::string head =
+        "\nExecution terminated by unhandled exception\nException name: CONSTRAINT_ERROR\n"
+        "Message: coinfold:14 range check failed\nCall stack traceback locations:\n";
+    ASSERT_TRUE(r.err.starts_with(head)) << r.err;
+    std::string chain = r.err.substr(head.size());
+    ASSERT_TRUE(std::regex_match(chain, std::regex("0x[0-9a-f]+( 0x[0-9a-f]+)*\n"))) << chain;
+    auto entries = std::count(chain.begin(), chain.end(), ' ') + 1;
+    // raise_deep's frames, then scenario, start and main and the C start-up.
+    EXPECT_GE(entries, std::min(depth + 3, 50));
+    EXPECT_LE(entries, 50);
+    if (depth == 80) {
+      EXPECT_EQ(entries, 50);
+    }
+    // The chain starts in the code that raised, not in the failure machinery.
+    auto raiser = std::stoull(r.out, nullptr, 16);
+    auto first = std::stoull(chain.substr(2), nullptr, 16);
+    EXPECT_GE(first, raiser);
+    EXPECT_LT(first, raiser + 256);
+  }
+}
+
+}  // namespace

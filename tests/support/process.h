@@ -1,0 +1,45 @@
+// Runs a real program and collects its exit status and the exact bytes of
+// its standard output and standard error.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace coinfold::testing {
+
+struct process_result {
+  int status = -1;  // exit status, or -1 when killed by a signal
+  int signal = 0;   // the signal that ended it, 0 otherwise
+  std::string out;
+  std::string err;
+};
+
+struct process_options {
+  // When set, standard output goes to this file (e.g. "/dev/full") instead
+  // of being captured.
+  std::string stdout_path;
+  std::string stdin_data;
+  std::vector<std::string> extra_env;  // NAME=value entries added
+};
+
+process_result run_process(const std::string& program, const std::vector<std::string>& args,
+                           const process_options& options = {});
+
+// A fresh directory under the system's temporary directory, removed with its
+// files when the object goes.
+class temp_dir {
+ public:
+  temp_dir();
+  ~temp_dir();
+  temp_dir(const temp_dir&) = delete;
+  temp_dir& operator=(const temp_dir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+std::string read_file(const std::string& path);
+
+}  // namespace coinfold::testing

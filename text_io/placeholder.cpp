@@ -1,0 +1,1 @@
+namespace coinfold::text_io {}
