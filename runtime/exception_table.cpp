@@ -1,5 +1,6 @@
 #include "runtime/exception_table.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "runtime/system_lock.h"
@@ -12,7 +13,8 @@ namespace {
 exception_id htable[htable_size];
 
 bool same_name(const exception_data& e, std::string_view name) {
-  return e.name_length == name.size() + 1 && std::memcmp(e.full_name, name.data(), name.size()) == 0;
+  return e.name_length == name.size() + 1 &&
+         std::memcmp(e.full_name, name.data(), name.size()) == 0;
 }
 
 exception_id lookup(std::string_view name) {
@@ -40,10 +42,10 @@ exception_id internal_exception(std::string_view name, bool create_if_absent) {
   if (!create_if_absent) return nullptr;
   // Created identities live for the rest of the run: handlers may hold them.
   char* copy = new char[name.size() + 1];
-  std::memcpy(copy, name.data(), name.size());
+  std::copy_n(name.data(), name.size(), copy);
   copy[name.size()] = '\0';
-  auto* e = new exception_data{false, 'A', static_cast<std::uint32_t>(name.size() + 1), copy,
-                               nullptr, 0, nullptr};
+  auto* e = new exception_data{
+      false, 'A', static_cast<std::uint32_t>(name.size() + 1), copy, nullptr, 0, nullptr};
   register_exception(e);
   return e;
 }

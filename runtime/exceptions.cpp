@@ -70,8 +70,9 @@ void set_exception_c_msg(exception_id e, const char* file, int line, const char*
 void set_exception_msg(exception_id e, std::string_view message) {
   exception_occurrence& x = the_occurrence;
   reset_occurrence(e);
-  x.msg_length = static_cast<std::uint32_t>(std::min<std::size_t>(message.size(), max_message_length));
-  std::memcpy(x.msg, message.data(), x.msg_length);
+  x.msg_length =
+      static_cast<std::uint32_t>(std::min<std::size_t>(message.size(), max_message_length));
+  std::copy_n(message.data(), x.msg_length, x.msg);
 }
 
 void copy_occurrence(exception_occurrence& target, const exception_occurrence& source) {
@@ -113,7 +114,9 @@ exception_data _abort_signal = predefined("_ABORT_SIGNAL", 14, true);
 
 const exception_occurrence null_occurrence = make_null_occurrence();
 
-exception_occurrence& current_occurrence() noexcept { return the_occurrence; }
+exception_occurrence& current_occurrence() noexcept {
+  return the_occurrence;
+}
 
 RAISE_PATH void raise_exception(exception_id e, std::string_view message) {
   if (!e) return;
@@ -169,11 +172,13 @@ RAISE_PATH void raise_from_signal_handler(exception_id e, const char* message) {
   raise_location(e, message, 0, nullptr);
 }
 
-RAISE_PATH void raise_nodefer_with_msg(exception_id) { propagate(); }
+RAISE_PATH void raise_nodefer_with_msg(exception_id) {
+  propagate();
+}
 
-#define RCHECK(code, kind, reason) \
+#define RCHECK(code, kind, reason)                            \
   RAISE_PATH void rcheck_##code(const char* file, int line) { \
-    raise_location(&kind, file, line, reason);                   \
+    raise_location(&kind, file, line, reason);                \
   }
 
 RCHECK(00, constraint_error, "access check failed")
@@ -212,7 +217,9 @@ RCHECK(32, storage_error, "restriction violation")
 
 #undef RCHECK
 
-RAISE_PATH void reraise() { propagate(); }
+RAISE_PATH void reraise() {
+  propagate();
+}
 
 RAISE_PATH void reraise_occurrence(const exception_occurrence& x) {
   if (!x.id) return;
@@ -244,14 +251,18 @@ void transfer_occurrence(exception_occurrence& target, const exception_occurrenc
   copy_occurrence(target, source);
 }
 
-exception_id exception_identity(const exception_occurrence& x) noexcept { return x.id; }
+exception_id exception_identity(const exception_occurrence& x) noexcept {
+  return x.id;
+}
 
 std::string_view exception_name(exception_id id) {
   if (!id) rcheck_04("a-except", 697);
   return {id->full_name, id->name_length - 1};
 }
 
-std::string_view exception_name(const exception_occurrence& x) { return exception_name(x.id); }
+std::string_view exception_name(const exception_occurrence& x) {
+  return exception_name(x.id);
+}
 
 std::string_view exception_name_simple(const exception_occurrence& x) {
   std::string_view name = exception_name(x);
@@ -269,7 +280,9 @@ std::string exception_information(const exception_occurrence& x) {
   return tailored_exception_information(x);
 }
 
-std::uint32_t exception_msg_len(const exception_occurrence& x) noexcept { return x.msg_length; }
+std::uint32_t exception_msg_len(const exception_occurrence& x) noexcept {
+  return x.msg_length;
+}
 
 std::string eid_to_string(exception_id id) {
   return id ? std::string(exception_name(id)) : std::string();
@@ -339,8 +352,9 @@ exception_occurrence string_to_eo(std::string_view s) {
   x.id = internal_exception(line, true);
   bool more = next_line(s, pos, line);
   if (more && take_prefix(line, "Message: ")) {
-    x.msg_length = static_cast<std::uint32_t>(std::min<std::size_t>(line.size(), max_message_length));
-    std::memcpy(x.msg, line.data(), x.msg_length);
+    x.msg_length =
+        static_cast<std::uint32_t>(std::min<std::size_t>(line.size(), max_message_length));
+    std::copy_n(line.data(), x.msg_length, x.msg);
     more = next_line(s, pos, line);
   }
   if (more && take_prefix(line, "PID: ")) {
@@ -356,6 +370,8 @@ exception_occurrence string_to_eo(std::string_view s) {
   return x;
 }
 
-void notify_handled_exception() { notify_exception(the_occurrence, false); }
+void notify_handled_exception() {
+  notify_exception(the_occurrence, false);
+}
 
 }  // namespace coinfold::runtime

@@ -142,7 +142,9 @@ exception_occurrence string_to_eo(std::string_view s);
 // Handlers. A plain catch of runtime::failure works too; these helpers also
 // honour not_handled_by_others and report the handled failure to the trace.
 void notify_handled_exception();
-inline bool handled_by_others(const failure& f) noexcept { return !f.id()->not_handled_by_others; }
+inline bool handled_by_others(const failure& f) noexcept {
+  return !f.id()->not_handled_by_others;
+}
 
 // Runs body; a failure of identity e is passed to handler.
 template <class Body, class Handler>

@@ -16,7 +16,9 @@ namespace {
 
 constexpr std::string_view hex_digits = "0123456789abcdef";
 
-bool begins_with_underscore(const exception_occurrence& x) { return x.id->full_name[0] == '_'; }
+bool begins_with_underscore(const exception_occurrence& x) {
+  return x.id->full_name[0] == '_';
+}
 
 std::size_t basic_information_max(const exception_occurrence& x) {
   return x.id->name_length - 1 + x.msg_length + 47;
@@ -26,7 +28,8 @@ std::size_t traceback_max(const exception_occurrence& x) {
   return 19 * static_cast<std::size_t>(x.num_tracebacks) + 33;
 }
 
-std::string filled(std::size_t max, int (*append)(const exception_occurrence&, std::span<char>, int),
+std::string filled(std::size_t max,
+                   int (*append)(const exception_occurrence&, std::span<char>, int),
                    const exception_occurrence& x) {
   std::string info(max, '\0');
   info.resize(static_cast<std::size_t>(append(x, info, 0)));
@@ -35,9 +38,13 @@ std::string filled(std::size_t max, int (*append)(const exception_occurrence&, s
 
 }  // namespace
 
-void put_char_stderr(int c) { std::fputc(c, stderr); }
+void put_char_stderr(int c) {
+  std::fputc(c, stderr);
+}
 
-void to_stderr_char(char c) { put_char_stderr(static_cast<unsigned char>(c)); }
+void to_stderr_char(char c) {
+  put_char_stderr(static_cast<unsigned char>(c));
+}
 
 void to_stderr(std::string_view s) {
   for (char c : s)
@@ -59,11 +66,13 @@ int append_info_string(std::string_view s, std::span<char> info, int p) {
     return p;
   }
   std::size_t n = std::min(s.size(), info.size() - static_cast<std::size_t>(p));
-  std::memmove(info.data() + p, s.data(), n);
+  if (n != 0) std::memmove(info.data() + p, s.data(), n);
   return p + static_cast<int>(n);
 }
 
-int append_info_nl(std::span<char> info, int p) { return append_info_character('\n', info, p); }
+int append_info_nl(std::span<char> info, int p) {
+  return append_info_character('\n', info, p);
+}
 
 int append_info_nat(std::uint64_t n, std::span<char> info, int p) {
   if (n > 9) p = append_info_nat(n / 10, info, p);
@@ -149,7 +158,9 @@ void notify_exception(const exception_occurrence& x, bool is_unhandled) {
   if (global_action) global_action(x);
 }
 
-void notify_unhandled_exception() { notify_exception(current_occurrence(), true); }
+void notify_unhandled_exception() {
+  notify_exception(current_occurrence(), true);
+}
 
 void unhandled_exception_terminate() {
   std::unique_ptr<exception_occurrence> x = save_occurrence(current_occurrence());
@@ -185,6 +196,8 @@ void last_chance_handler(const exception_occurrence& x) {
   unhandled_terminate();
 }
 
-void unhandled_terminate() { os_exit(1); }
+void unhandled_terminate() {
+  os_exit(1);
+}
 
 }  // namespace coinfold::runtime

@@ -10,7 +10,11 @@
 
 namespace coinfold::runtime {
 
-enum class exception_trace_kind : std::uint8_t { no_trace = 0, every_raise = 1, unhandled_raise = 2 };
+enum class exception_trace_kind : std::uint8_t {
+  no_trace = 0,
+  every_raise = 1,
+  unhandled_raise = 2
+};
 
 // Settings. A program sets them before it raises; the defaults give the
 // short report and no trace.

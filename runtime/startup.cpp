@@ -35,7 +35,9 @@ void initialize() {
   install_SEH_handler();
 }
 
-void install_handler() { handler_installed = 1; }
+void install_handler() {
+  handler_installed = 1;
+}
 
 int env_table_count() noexcept {
   int n = 0;
@@ -138,28 +140,42 @@ void finalize_global_list() {
   raise_exception_always(&program_error, message);
 }
 
-int arg_count() noexcept { return gnat_argc; }
+int arg_count() noexcept {
+  return gnat_argc;
+}
 
-int len_arg(int n) { return static_cast<int>(std::strlen(checked_arg(n))); }
+int len_arg(int n) {
+  return static_cast<int>(std::strlen(checked_arg(n)));
+}
 
 void fill_arg(char* buffer, int n) {
   const char* a = checked_arg(n);
   std::memcpy(buffer, a, std::strlen(a));
 }
 
-int env_count() noexcept { return env_table_count(); }
+int env_count() noexcept {
+  return env_table_count();
+}
 
-int len_env(int n) { return static_cast<int>(std::strlen(checked_env(n))); }
+int len_env(int n) {
+  return static_cast<int>(std::strlen(checked_env(n)));
+}
 
 void fill_env(char* buffer, int n) {
   const char* e = checked_env(n);
   std::memcpy(buffer, e, std::strlen(e));
 }
 
-void set_exit_status(int status) noexcept { the_exit_status = status; }
+void set_exit_status(int status) noexcept {
+  the_exit_status = status;
+}
 
-int exit_status() noexcept { return the_exit_status; }
+int exit_status() noexcept {
+  return the_exit_status;
+}
 
-void os_exit(int status) { platform::exit_process(status); }
+void os_exit(int status) {
+  platform::exit_process(status);
+}
 
 }  // namespace coinfold::runtime

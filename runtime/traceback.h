@@ -12,7 +12,11 @@ int call_chain(std::span<void*> traceback, const void* exclude_min, const void* 
                int skip_frames);
 int c_call_chain(std::span<void*> traceback);
 
-inline void* pc_for(void* entry) noexcept { return entry; }
-inline void* tb_entry_for(void* address) noexcept { return address; }
+inline void* pc_for(void* entry) noexcept {
+  return entry;
+}
+inline void* tb_entry_for(void* address) noexcept {
+  return address;
+}
 
 }  // namespace coinfold::runtime

@@ -1,11 +1,20 @@
 // Process and floating-point services of the host.
 #pragma once
 
+#include <cstdint>
+
 namespace coinfold::runtime::platform {
 
 // x86-64: x87 control word 0x037F (64-bit precision, round to nearest, all
 // exceptions masked). Elsewhere: the default floating-point environment.
 void init_float() noexcept;
+
+// The x87 control word (x86-64 only). reset_float_control loads 0x037F only
+// when the word differs: the decimal scanners reset it on every call, and a
+// load costs far more than a store of the current word.
+std::uint16_t float_control() noexcept;
+void set_float_control(std::uint16_t word) noexcept;
+void reset_float_control() noexcept;
 
 // The C library's current environment table, ended by a null entry.
 char** environment() noexcept;

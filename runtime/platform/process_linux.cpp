@@ -16,8 +16,12 @@ void init_float() noexcept {
 #endif
 }
 
-char** environment() noexcept { return environ; }
+char** environment() noexcept {
+  return environ;
+}
 
-void exit_process(int status) { std::exit(status); }
+void exit_process(int status) {
+  std::exit(status);
+}
 
 }  // namespace coinfold::runtime::platform

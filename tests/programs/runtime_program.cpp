@@ -128,4 +128,6 @@ void scenario() {
 
 }  // namespace
 
-int main(int argc, char** argv, char** envp) { return rt::start(argc, argv, envp, scenario); }
+int main(int argc, char** argv, char** envp) {
+  return rt::start(argc, argv, envp, scenario);
+}

@@ -35,11 +35,11 @@ rt::exception_occurrence raised_by(F fn) {
   return {};
 }
 
-#define EXPECT_FAILURE(stmt, identity, message)                    \
-  do {                                                            \
-    auto x_ = raised_by([&] { stmt; });                           \
-    EXPECT_EQ(x_.id, identity);                                   \
-    EXPECT_EQ(rt::exception_message(x_), std::string(message));  \
+#define EXPECT_FAILURE(stmt, identity, message)                 \
+  do {                                                          \
+    auto x_ = raised_by([&] { stmt; });                         \
+    EXPECT_EQ(x_.id, identity);                                 \
+    EXPECT_EQ(rt::exception_message(x_), std::string(message)); \
   } while (0)
 
 TEST_F(Registry, PredefinedBucketsAndOrder) {
@@ -173,8 +173,9 @@ TEST(Messages, CheckEntryPoints) {
   EXPECT_FAILURE(rt::raise_constraint_error("a", 1), &rt::constraint_error, "a:1");
   EXPECT_FAILURE(rt::raise_program_error("a", 2), &rt::program_error, "a:2");
   EXPECT_FAILURE(rt::raise_storage_error_msg("a", 3, "x"), &rt::storage_error, "a:3 x");
-  EXPECT_FAILURE(rt::raise_from_signal_handler(&rt::constraint_error, "EXCEPTION_INT_DIVIDE_BY_ZERO"),
-                 &rt::constraint_error, "EXCEPTION_INT_DIVIDE_BY_ZERO");
+  EXPECT_FAILURE(
+      rt::raise_from_signal_handler(&rt::constraint_error, "EXCEPTION_INT_DIVIDE_BY_ZERO"),
+      &rt::constraint_error, "EXCEPTION_INT_DIVIDE_BY_ZERO");
 }
 
 TEST(Raising, RaiseExceptionForms) {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
+#include <cctype>
 
 #include "tests/support/process.h"
 
@@ -37,7 +37,8 @@ TEST(StartupProcess, ReportsAndStatus) {
       {"std_exception", "", "\nraised PROGRAM_ERROR : not a failure\n", 1},
       {"foreign", "", "\nraised PROGRAM_ERROR\n", 1},
       {"exit_status_7", "", "", 7},
-      {"cleanup", "cleanup ran\n", "\nraised CONSTRAINT_ERROR : coinfold:14 range check failed\n", 1},
+      {"cleanup", "cleanup ran\n", "\nraised CONSTRAINT_ERROR : coinfold:14 range check failed\n",
+       1},
       {"final_failure_empty", "new entry finalized\nold entry finalized\n",
        "\nraised PROGRAM_ERROR : exception RUNTIME.IO_EXCEPTIONS.USE_ERROR raised during "
        "finalization\n",
@@ -89,6 +90,24 @@ TEST(StartupProcess, ArgumentsAndEnvironment) {
   EXPECT_EQ(r.out, "1 COINFOLD_ADDED=yes\n");
 }
 
+// "0x1a 0x2b ... 0xff" and a line end.
+bool is_address_line(const std::string& s) {
+  if (!s.ends_with('\n')) return false;
+  std::size_t i = 0;
+  while (true) {
+    if (s.compare(i, 2, "0x") != 0) return false;
+    i += 2;
+    std::size_t digits = 0;
+    while (i < s.size() && std::isxdigit(static_cast<unsigned char>(s[i])) && !std::isupper(s[i])) {
+      ++i;
+      ++digits;
+    }
+    if (digits == 0) return false;
+    if (s[i] == '\n') return i + 1 == s.size();
+    if (s[i++] != ' ') return false;
+  }
+}
+
 TEST(StartupProcess, TracebackReport) {
   for (int depth : {0, 5, 80}) {
     SCOPED_TRACE(depth);
@@ -99,7 +118,7 @@ TEST(StartupProcess, TracebackReport) {
         "Message: coinfold:14 range check failed\nCall stack traceback locations:\n";
     ASSERT_TRUE(r.err.starts_with(head)) << r.err;
     std::string chain = r.err.substr(head.size());
-    ASSERT_TRUE(std::regex_match(chain, std::regex("0x[0-9a-f]+( 0x[0-9a-f]+)*\n"))) << chain;
+    ASSERT_TRUE(is_address_line(chain)) << chain;
     auto entries = std::count(chain.begin(), chain.end(), ' ') + 1;
     // raise_deep's frames, then scenario, start and main and the C start-up.
     EXPECT_GE(entries, std::min(depth + 3, 50));
