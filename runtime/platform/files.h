@@ -2,6 +2,7 @@
 #pragma once
 
 #include <climits>
+#include <cstddef>
 #include <cstdio>
 
 namespace coinfold::runtime::platform {
@@ -14,8 +15,34 @@ inline constexpr int iolbf = _IOLBF;
 inline constexpr int ionbf = _IONBF;
 inline constexpr int max_path_len = PATH_MAX;
 
+int fileno(std::FILE* stream) noexcept;
 bool is_regular_file(int fd) noexcept;
 void set_binary_mode(int fd) noexcept;
 void set_text_mode(int fd) noexcept;
+
+// The process has one thread, so the stream lock that stdio takes on every
+// call buys nothing on the output paths.
+inline std::size_t fwrite_nolock(const void* data, std::size_t size, std::size_t n,
+                                 std::FILE* stream) noexcept {
+  return ::fwrite_unlocked(data, size, n, stream);
+}
+inline int fputc_nolock(int c, std::FILE* stream) noexcept {
+  return ::fputc_unlocked(c, stream);
+}
+
+// Names of external files. Each writes a NUL-terminated name of at most
+// max_path_len characters into buffer (max_path_len + 1 characters) and
+// leaves it empty when it cannot.
+//
+// full_name gives one absolute name per external file: the directories are
+// resolved through their links, so two spellings of one file compare equal.
+void full_name(const char* name, char* buffer) noexcept;
+// A fresh file in the temporary directory, created empty so that the name
+// stays unique.
+void tmp_name(char* buffer) noexcept;
+
+bool file_exists(const char* name) noexcept;
+// Returns 0 on success, like unlink.
+int unlink(const char* name) noexcept;
 
 }  // namespace coinfold::runtime::platform

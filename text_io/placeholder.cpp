@@ -1,1 +1,0 @@
-namespace coinfold::text_io {}

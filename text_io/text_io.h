@@ -1,0 +1,128 @@
+// Text files: page, line and column bookkeeping, the standard and current
+// files, and text output.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string_view>
+
+#include "runtime/platform/files.h"
+#include "text_io/file_control_block.h"
+#include "text_io/file_io.h"
+
+namespace coinfold::text_io {
+
+// 0 .. 2 147 483 647; positive_count from 1.
+using count = std::int32_t;
+using positive_count = std::int32_t;
+inline constexpr count count_last = INT32_MAX;
+inline constexpr count unbounded = 0;
+
+inline constexpr char LM = '\n';
+inline constexpr char PM = '\f';
+inline constexpr int eof_char = runtime::platform::constant_eof;
+
+class text_afcb final : public afcb {
+ public:
+  count page = 1;
+  count line = 1;
+  count col = 1;
+  count line_length = 0;
+  count page_length = 0;
+  text_afcb* self = nullptr;
+  bool before_lm = false;
+  bool before_lm_pm = false;
+
+  constexpr text_afcb() = default;
+
+  std::size_t read(std::span<std::byte> item) override;
+  void write(std::span<const std::byte> item) override;
+  afcb* afcb_allocate() override;
+  void afcb_close() override;
+  void afcb_free() override;
+};
+
+// A handle: null while the file is not open.
+using file_type = text_afcb*;
+
+extern text_afcb* standard_in;
+extern text_afcb* standard_out;
+extern text_afcb* standard_err;
+extern text_afcb* current_in;
+extern text_afcb* current_out;
+extern text_afcb* current_err;
+
+// Opening. The stream form wraps a stdio stream that the caller opened; the
+// file layer never closes the standard streams, but it does close this one.
+void create(text_afcb*& file, file_mode mode = out_file, std::string_view name = {},
+            std::string_view form = {});
+void open(text_afcb*& file, file_mode mode, std::string_view name, std::string_view form = {});
+void open(text_afcb*& file, file_mode mode, std::FILE* stream, std::string_view form = {},
+          std::string_view name = {});
+void close(text_afcb*& file);
+void delete_file(text_afcb*& file);
+void reset(text_afcb*& file, file_mode mode);
+void reset(text_afcb*& file);
+
+// The current and standard files.
+text_afcb* current_input() noexcept;
+text_afcb* current_output() noexcept;
+text_afcb* current_error() noexcept;
+text_afcb* standard_input() noexcept;
+text_afcb* standard_output() noexcept;
+text_afcb* standard_error() noexcept;
+void set_input(text_afcb* file);
+void set_output(text_afcb* file);
+void set_error(text_afcb* file);
+
+// References to handle variables: the current file's self field, or the
+// standard handle itself. While the current file is closed the reference is
+// to a handle that stays null.
+text_afcb* const& current_input_ref() noexcept;
+text_afcb* const& current_output_ref() noexcept;
+text_afcb* const& current_error_ref() noexcept;
+text_afcb* const& standard_input_ref() noexcept;
+text_afcb* const& standard_output_ref() noexcept;
+text_afcb* const& standard_error_ref() noexcept;
+
+// Output. The forms without a file act on current_out.
+void put(text_afcb* file, char item);
+void put(char item);
+void put(text_afcb* file, std::string_view item);
+void put(std::string_view item);
+void put_line(text_afcb* file, std::string_view item);
+void put_line(std::string_view item);
+void new_line(text_afcb* file, positive_count spacing = 1);
+void new_line(positive_count spacing = 1);
+void new_page(text_afcb* file);
+void new_page();
+void flush();
+
+// One byte to the stream, with no check and no bookkeeping.
+void putc(int ch, text_afcb* file);
+// Ends an unterminated last line, and gives an empty out_file one line.
+void terminate_line(text_afcb* file);
+
+// Layout.
+void set_col(text_afcb* file, positive_count to);
+void set_col(positive_count to);
+void set_line(text_afcb* file, positive_count to);
+void set_line(positive_count to);
+void set_line_length(text_afcb* file, count to);
+void set_line_length(count to);
+void set_page_length(text_afcb* file, count to);
+void set_page_length(count to);
+count line_length(text_afcb* file);
+count line_length();
+count page_length(text_afcb* file);
+count page_length();
+positive_count col(text_afcb* file);
+positive_count col();
+positive_count line(text_afcb* file);
+positive_count line();
+positive_count page(text_afcb* file);
+positive_count page();
+
+}  // namespace coinfold::text_io
