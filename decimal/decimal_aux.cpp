@@ -1,1 +1,79 @@
 #include "decimal/decimal_aux.h"
+
+#include <algorithm>
+#include <climits>
+#include <string>
+#include <string_view>
+
+#include "decimal/generic_aux.h"
+#include "decimal/img_dec.h"
+#include "decimal/img_lld.h"
+#include "runtime/io_exceptions.h"
+
+namespace coinfold::decimal {
+
+namespace {
+
+// Holds every image with Fore, Aft and Exp up to 255 and a Scale above -480:
+// the longest such plain image is 256 + 1 + 255 characters before the Scale
+// adds zeros, the longest exponent form 255 + 1 + 255 + 2 + 254.
+constexpr long long work_size = 768;
+
+template <class Int, auto image_length, auto set_image>
+void put_image(text_io::text_afcb* file, Int item, field fore, field aft, field exp,
+               std::int32_t scale) {
+  const long long n = image_length(item, scale, fore, aft, exp);
+  int p = 0;
+  if (n <= work_size) {
+    char work[work_size];
+    set_image(item, work, p, scale, fore, aft, exp);
+    put_item(file, std::string_view(work, static_cast<std::size_t>(p)));
+    return;
+  }
+  // Only a Scale far below zero gets here: each of its implied zeros is
+  // written, so the image is written whole from a buffer of its own size.
+  std::string image(static_cast<std::size_t>(n), '\0');
+  set_image(item, image.data(), p, scale, fore, aft, exp);
+  put_item(file, image);
+}
+
+template <class Int, auto image_length, auto set_image>
+void puts_image(std::span<char> to, Int item, field aft, field exp, std::int32_t scale,
+                const char* no_room, const char* too_long) {
+  const auto length = static_cast<long long>(to.size());
+  const long long a = std::max(1, aft);
+  const long long fore = exp > 0 ? length - a - exp - 2 : length - a - 1;
+  if (fore < 1) runtime::raise_exception_always(&runtime::layout_error, no_room);
+  // The length is known before anything is written, so the image goes
+  // straight into the target and a failure leaves the target as it was.
+  if (fore > INT_MAX || image_length(item, scale, static_cast<field>(fore), aft, exp) > length)
+    runtime::raise_exception_always(&runtime::layout_error, too_long);
+  int p = 0;
+  set_image(item, to.data(), p, scale, static_cast<field>(fore), aft, exp);
+}
+
+}  // namespace
+
+void put_dec(text_io::text_afcb* file, std::int32_t item, field fore, field aft, field exp,
+             std::int32_t scale) {
+  put_image<std::int32_t, image_length_decimal, set_image_decimal>(file, item, fore, aft, exp,
+                                                                   scale);
+}
+
+void put_lld(text_io::text_afcb* file, std::int64_t item, field fore, field aft, field exp,
+             std::int32_t scale) {
+  put_image<std::int64_t, image_length_long_long_decimal, set_image_long_long_decimal>(
+      file, item, fore, aft, exp, scale);
+}
+
+void puts_dec(std::span<char> to, std::int32_t item, field aft, field exp, std::int32_t scale) {
+  puts_image<std::int32_t, image_length_decimal, set_image_decimal>(to, item, aft, exp, scale,
+                                                                    "a-tideau:211", "a-tideau:217");
+}
+
+void puts_lld(std::span<char> to, std::int64_t item, field aft, field exp, std::int32_t scale) {
+  puts_image<std::int64_t, image_length_long_long_decimal, set_image_long_long_decimal>(
+      to, item, aft, exp, scale, "a-tideau:246", "a-tideau:252");
+}
+
+}  // namespace coinfold::decimal

@@ -1,1 +1,15 @@
 #pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace coinfold::decimal {
+
+// Appends "-" for a negative v, then the digits of abs(v), at s[p]; advances p.
+// Writes at most 20 characters.
+void set_image_long_long_integer(std::int64_t v, char* s, int& p);
+
+// The digit string of v: a blank or "-", then the digits of abs(v).
+std::string image_long_long_integer(std::int64_t v);
+
+}  // namespace coinfold::decimal

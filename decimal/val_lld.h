@@ -1,1 +1,17 @@
+// Decimal literals read as 64-bit scaled integers.
 #pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace coinfold::decimal {
+
+// The literal at p (as scan_real reads it) × 10^scale, rounded to the
+// nearest whole number with halves away from zero; p past the literal.
+// Results beyond 2^62 in magnitude may be one unit off.
+std::int64_t scan_long_long_decimal(std::string_view s, int& p, int max, std::int32_t scale);
+
+// The same for s, which must hold one literal with blanks around it.
+std::int64_t value_long_long_decimal(std::string_view s, std::int32_t scale);
+
+}  // namespace coinfold::decimal

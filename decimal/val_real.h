@@ -1,1 +1,31 @@
+// Decimal and based literals read as extended (x87 80-bit) values.
 #pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace coinfold::decimal {
+
+// The literal at p: blanks, an optional sign, a decimal or based numeral and
+// an optional exponent. Gives its extended value and sets p past it; reads no
+// index beyond max. Resets the x87 control word first.
+long double scan_real(std::string_view s, int& p, int max);
+
+// The value of s, which must hold one literal with blanks around it.
+long double value_real(std::string_view s);
+
+// v × 10^scale moved a little less than one half away from zero: truncating
+// the result gives the nearest whole number, halves away from zero.
+long double scaled_value(long double v, std::int32_t scale);
+
+// The plain money literal at p (blanks, a sign, digits with at most one point,
+// no more digits after the point than scale, no underscore, base or exponent)
+// computed in integers: gives true, value = the literal × 10^scale and p past
+// it when the magnitude is at most 2^60, for which the truncation of
+// scaled_value(scan_real(...)) gives the same number. Gives false and leaves p
+// alone for anything else, and for a scale outside 0 .. 18. Resets the x87
+// control word as scan_real does.
+bool scan_plain_decimal(std::string_view s, int& p, int max, std::int32_t scale,
+                        std::int64_t& value);
+
+}  // namespace coinfold::decimal

@@ -1,5 +1,8 @@
 #include "money/coinfold.h"
 
+#include "decimal/decimal_io.h"
+#include "text_io/text_io.h"
+
 namespace coinfold::money {
 
 void accumulate(dollars& total, dollars three_pennies, std::int32_t times) {
@@ -8,9 +11,14 @@ void accumulate(dollars& total, dollars three_pennies, std::int32_t times) {
 }
 
 void coinfold() {
+  const decimal::decimal_io<dollars> dollar_io("coinfold:6");
   constexpr dollars three_pennies = dollars::literal(3);
   dollars total_dollars = dollars::literal(0);
   accumulate(total_dollars, three_pennies, 100'000);
+  dollar_io.put(total_dollars, 10, 4, 0);
+  text_io::new_line();
+  dollar_io.put(dollars::literal(300'000), 10, 4, 0);
+  text_io::new_line();
 }
 
 }  // namespace coinfold::money

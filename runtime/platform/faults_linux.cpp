@@ -1,1 +1,170 @@
-// Signal handling for the fault mapping.
+// Processor faults arrive as signals. The handler runs on an alternate stack,
+// so that a stack overflow can be caught, and it leaves by raising a failure
+// through the frames between the fault and the handler that catches it.
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <ucontext.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <iterator>
+
+#include "runtime/platform/faults.h"
+
+namespace coinfold::runtime::platform {
+
+namespace {
+
+constexpr int fault_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP};
+constexpr std::size_t signal_count = std::size(fault_signals);
+
+// The handler, the raise and the unwinder's walk over the faulting stack all
+// run here; the kernel's signal frame takes a few KiB of it.
+constexpr std::size_t alt_stack_size = 64 * 1024;
+alignas(64) char alt_stack[alt_stack_size];
+
+fault_handler the_handler = nullptr;
+bool installed = false;
+struct sigaction previous_actions[signal_count];
+stack_t previous_stack;
+
+// Exception flags as the x87 status word and MXCSR both lay them out.
+constexpr unsigned invalid_flag = 0x01;
+constexpr unsigned denormal_flag = 0x02;
+constexpr unsigned underflow_flag = 0x10;
+constexpr unsigned stack_fault_flag = 0x40;  // x87 only
+
+// The unmasked exceptions that stopped the floating-point instruction.
+unsigned pending_float_exceptions(const ucontext_t& context) {
+#if defined(__x86_64__)
+  constexpr long x87_trap = 16;
+  const auto* fp = context.uc_mcontext.fpregs;
+  if (!fp) return 0;
+  if (context.uc_mcontext.gregs[REG_TRAPNO] == x87_trap)
+    return (fp->swd & ~fp->cwd & 0x3fu) | (fp->swd & stack_fault_flag);
+  return fp->mxcsr & ~(fp->mxcsr >> 7) & 0x3fu;
+#else
+  (void)context;
+  return 0;
+#endif
+}
+
+// The kernel folds a denormal operand into underflow and a stack fault into
+// invalid operation; the saved status tells them apart.
+fault_kind arithmetic_kind(int code, const ucontext_t& context) {
+  const unsigned pending = pending_float_exceptions(context);
+  switch (code) {
+    case FPE_INTDIV:
+      return fault_kind::int_divide_by_zero;
+    case FPE_INTOVF:
+      return fault_kind::int_overflow;
+    case FPE_FLTDIV:
+      return fault_kind::flt_divide_by_zero;
+    case FPE_FLTOVF:
+      return fault_kind::flt_overflow;
+    case FPE_FLTUND:
+      if ((pending & (denormal_flag | underflow_flag)) == denormal_flag)
+        return fault_kind::flt_denormal_operand;
+      return fault_kind::flt_underflow;
+    case FPE_FLTINV:
+      if ((pending & (invalid_flag | stack_fault_flag)) == (invalid_flag | stack_fault_flag))
+        return fault_kind::flt_stack_check;
+      return fault_kind::flt_invalid_operation;
+    case FPE_FLTSUB:
+      return fault_kind::array_bounds_exceeded;
+  }
+  return fault_kind::other;
+}
+
+fault_kind kind_of(int signo, const siginfo_t& info, const ucontext_t& context) {
+  // Sent by a process rather than raised by the processor.
+  if (info.si_code <= 0) return fault_kind::other;
+  switch (signo) {
+    case SIGSEGV:
+      return fault_kind::access_violation;
+    case SIGBUS:
+      if (info.si_code == BUS_ADRALN) return fault_kind::datatype_misalignment;
+      return fault_kind::access_violation;
+    case SIGFPE:
+      return arithmetic_kind(info.si_code, context);
+    case SIGILL:
+      if (info.si_code == ILL_PRVOPC || info.si_code == ILL_PRVREG)
+        return fault_kind::priv_instruction;
+      return fault_kind::other;
+    case SIGTRAP:
+      if (info.si_code == TRAP_TRACE) return fault_kind::single_step;
+      return fault_kind::other;
+  }
+  return fault_kind::other;
+}
+
+void take_default_action(int signo) {
+  struct sigaction action = {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(signo, &action, nullptr);
+  raise(signo);
+}
+
+void on_fault(int signo, siginfo_t* info, void* raw_context) {
+#if defined(__x86_64__)
+  // Alignment checking survives signal delivery, and neither this handler
+  // nor the unwinder is written for it.
+  asm volatile("pushfq\n\tandq $~0x40000, (%%rsp)\n\tpopfq" ::: "cc", "memory");
+#endif
+  const auto& context = *static_cast<const ucontext_t*>(raw_context);
+  const fault f = {kind_of(signo, *info, context), reinterpret_cast<std::uintptr_t>(info->si_addr)};
+  // Leaving by a raise skips the signal return, which would have put back
+  // the mask of the interrupted code; without this the next fault of the
+  // same kind would find its signal blocked and kill the process.
+  pthread_sigmask(SIG_SETMASK, &context.uc_sigmask, nullptr);
+  if (the_handler) the_handler(f);
+  take_default_action(signo);
+}
+
+}  // namespace
+
+void install_fault_handlers(fault_handler handler) {
+  the_handler = handler;
+  if (installed) return;
+  installed = true;
+
+  stack_t stack = {};
+  stack.ss_sp = alt_stack;
+  stack.ss_size = alt_stack_size;
+  sigaltstack(&stack, &previous_stack);
+
+  struct sigaction action = {};
+  action.sa_sigaction = on_fault;
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  // A fault inside the handler, before it raises, ends the process.
+  sigemptyset(&action.sa_mask);
+  for (int signo : fault_signals) sigaddset(&action.sa_mask, signo);
+  for (std::size_t i = 0; i < signal_count; ++i)
+    sigaction(fault_signals[i], &action, &previous_actions[i]);
+}
+
+void remove_fault_handlers() noexcept {
+  if (!installed) return;
+  installed = false;
+  for (std::size_t i = 0; i < signal_count; ++i)
+    sigaction(fault_signals[i], &previous_actions[i], nullptr);
+  sigaltstack(&previous_stack, nullptr);
+  the_handler = nullptr;
+}
+
+// The kernel reads the byte on our behalf and answers EFAULT where a load
+// would fault. The write goes straight to the kernel: a sanitizer's
+// interceptor of write would read the buffer itself first.
+bool is_readable(std::uintptr_t address) noexcept {
+  int pipe_fds[2];
+  if (pipe2(pipe_fds, O_CLOEXEC) != 0) return false;
+  const long written = syscall(SYS_write, pipe_fds[1], reinterpret_cast<const void*>(address), 1);
+  close(pipe_fds[0]);
+  close(pipe_fds[1]);
+  return written == 1;
+}
+
+}  // namespace coinfold::runtime::platform

@@ -1,0 +1,1 @@
+coinfold_add_bench(scan_bench scan_bench.cpp)

@@ -1,0 +1,81 @@
+// Scans arbitrary bytes from an arbitrary start with an arbitrary limit: no
+// read beyond the limit (the bytes past it are poisoned), every outcome a
+// value or a constraint_error, and the integer path for plain literals equal
+// to the extended steps.
+#include <sanitizer/asan_interface.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include "decimal/val_dec.h"
+#include "decimal/val_lld.h"
+#include "decimal/val_real.h"
+#include "fuzz/fuzz_input.h"
+#include "runtime/exceptions.h"
+
+using namespace coinfold;
+
+namespace {
+
+// The extended steps alone, with the range checks of both widths.
+std::int64_t reference(long double v, std::int32_t scale, bool wide) {
+  const long double w = decimal::scaled_value(v, scale);
+  if (wide) {
+    if (!(w >= -0x1p63L && w < 0x1p63L)) runtime::rcheck_04("s-vallld", 57);
+  } else if (!(w > -2147483649.0L && w < 2147483648.0L)) {
+    runtime::rcheck_04("s-valdec", 57);
+  }
+  return static_cast<std::int64_t>(w);
+}
+
+void check_scans(std::string_view s, int p0, int max, std::int32_t scale) {
+  using fuzz::run;
+  const fuzz::outcome d32 =
+      run([&](int& p) { return decimal::scan_decimal(s, p, max, scale); }, p0);
+  const fuzz::outcome d64 =
+      run([&](int& p) { return decimal::scan_long_long_decimal(s, p, max, scale); }, p0);
+  const fuzz::outcome r32 =
+      run([&](int& p) { return reference(decimal::scan_real(s, p, max), scale, false); }, p0);
+  const fuzz::outcome r64 =
+      run([&](int& p) { return reference(decimal::scan_real(s, p, max), scale, true); }, p0);
+  fuzz::require(d32 == r32);
+  fuzz::require(d64 == r64);
+  if (d32.ok) fuzz::require(d64.ok && d64.value == d32.value);
+  for (const fuzz::outcome* o : {&d32, &d64}) {
+    if (o->ok) {
+      fuzz::require(o->p > p0 && o->p <= max + 1);
+    } else {
+      fuzz::require(o->p == p0 || (o->p >= p0 && o->p <= max + 1));
+    }
+  }
+}
+
+void check_values(std::string_view s, std::int32_t scale) {
+  using fuzz::run;
+  const fuzz::outcome d32 = run([&](int&) { return decimal::value_decimal(s, scale); }, 0);
+  const fuzz::outcome d64 =
+      run([&](int&) { return decimal::value_long_long_decimal(s, scale); }, 0);
+  const fuzz::outcome r32 =
+      run([&](int&) { return reference(decimal::value_real(s), scale, false); }, 0);
+  fuzz::require(d32 == r32);
+  if (d32.ok) fuzz::require(d64.ok && d64.value == d32.value);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const fuzz::scan_input in = fuzz::split(data, size);
+  const std::size_t n = in.text.size();
+  // A copy of exactly n bytes, so that a read past its end is caught too.
+  const auto text = std::make_unique<char[]>(n == 0 ? 1 : n);
+  if (n > 0) std::memcpy(text.get(), in.text.data(), n);
+  const std::string_view s(text.get(), n);
+
+  check_values(s, in.scale);
+  const std::size_t readable = static_cast<std::size_t>(in.max + 1);
+  ASAN_POISON_MEMORY_REGION(text.get() + readable, n - readable);
+  check_scans(s, in.p, in.max, in.scale);
+  ASAN_UNPOISON_MEMORY_REGION(text.get() + readable, n - readable);
+  return 0;
+}

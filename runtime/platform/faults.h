@@ -1,0 +1,52 @@
+// Catching processor faults on the host.
+#pragma once
+
+#include <cstdint>
+
+namespace coinfold::runtime::platform {
+
+// The faults the mapping knows by name. This host reports a stack overflow as
+// an access violation, and never an invalid disposition or a non-continuable
+// fault; those kinds keep their names all the same. Anything else is other.
+enum class fault_kind {
+  access_violation,
+  array_bounds_exceeded,
+  datatype_misalignment,
+  flt_denormal_operand,
+  flt_divide_by_zero,
+  flt_invalid_operation,
+  flt_overflow,
+  flt_stack_check,
+  flt_underflow,
+  int_divide_by_zero,
+  int_overflow,
+  invalid_disposition,
+  noncontinuable_exception,
+  priv_instruction,
+  single_step,
+  stack_overflow,
+  other,
+};
+
+struct fault {
+  fault_kind kind;
+  std::uintptr_t address;  // the data that could not be accessed, for an access violation
+};
+
+// Called on the faulting thread, on an alternate stack, with the fault's
+// signal unblocked again. It is meant to leave by raising a failure; if it
+// returns, the fault takes its default action.
+using fault_handler = void (*)(const fault&);
+
+// Catches the fault signals of the process from now on. A second call only
+// changes the handler.
+void install_fault_handlers(fault_handler handler);
+
+// Puts back the signal actions and the alternate stack found at installation.
+void remove_fault_handlers() noexcept;
+
+// Whether one byte at address can be read; never faults. False too when the
+// kernel cannot be asked.
+bool is_readable(std::uintptr_t address) noexcept;
+
+}  // namespace coinfold::runtime::platform

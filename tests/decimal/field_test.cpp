@@ -1,0 +1,201 @@
+// Decimal fields on real text files and in strings.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "decimal/decimal_aux.h"
+#include "decimal/img_dec.h"
+#include "runtime/exceptions.h"
+#include "runtime/io_exceptions.h"
+#include "tests/support/allocation_count.h"
+#include "tests/support/process.h"
+#include "text_io/text_io.h"
+
+namespace {
+
+namespace rt = coinfold::runtime;
+namespace tio = coinfold::text_io;
+using namespace coinfold::decimal;
+
+template <class F>
+rt::exception_occurrence raised_by(F fn) {
+  try {
+    fn();
+  } catch (const rt::failure&) {
+    return rt::current_occurrence();
+  }
+  ADD_FAILURE() << "nothing raised";
+  return {};
+}
+
+#define EXPECT_FAILURE(stmt, identity, message)                 \
+  do {                                                          \
+    auto x_ = raised_by([&] { stmt; });                         \
+    EXPECT_EQ(x_.id, identity);                                 \
+    EXPECT_EQ(rt::exception_message(x_), std::string(message)); \
+  } while (0)
+
+class FieldFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path_ = dir_.file("out.txt");
+    tio::open(file_, tio::out_file, std::fopen(path_.c_str(), "w"));
+  }
+  void TearDown() override {
+    if (file_) tio::close(file_);
+  }
+  std::string contents() {
+    tio::flush(file_);
+    return coinfold::testing::read_file(path_);
+  }
+
+  coinfold::testing::temp_dir dir_;
+  std::string path_;
+  tio::text_afcb* file_ = nullptr;
+};
+
+TEST_F(FieldFile, MoneyLayoutAdvancesColumn) {
+  put_dec(file_, 300'000, 10, 4, 0, 2);
+  EXPECT_EQ(tio::col(file_), 16);
+  put_dec(file_, 0, 7, 2, 0, 2);
+  EXPECT_EQ(contents(), "      3000.0000      0.00");
+}
+
+TEST_F(FieldFile, BoundedLine) {
+  struct {
+    const char* label;
+    int start_col;
+    int line_length;
+    std::string bytes;
+    int col, line;
+  } cases[] = {
+      {"ends the line first", 10, 20, std::string(9, ' ') + "\n      3000.0000", 16, 2},
+      {"fits exactly", 6, 20, std::string(5, ' ') + "      3000.0000", 21, 1},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    TearDown();
+    SetUp();
+    tio::set_col(file_, c.start_col);
+    tio::set_line_length(file_, c.line_length);
+    put_dec(file_, 300'000, 10, 4, 0, 2);
+    EXPECT_EQ(contents(), c.bytes);
+    EXPECT_EQ(tio::col(file_), c.col);
+    EXPECT_EQ(tio::line(file_), c.line);
+  }
+}
+
+TEST_F(FieldFile, Failures) {
+  tio::set_col(file_, 3);
+  tio::set_line_length(file_, 10);
+  EXPECT_FAILURE(put_dec(file_, 300'000, 10, 4, 0, 2), &rt::layout_error, "a-tigeau:83");
+  EXPECT_EQ(contents(), "  ");
+  EXPECT_EQ(tio::col(file_), 3);
+  EXPECT_EQ(tio::line(file_), 1);
+
+  tio::text_afcb* closed = nullptr;
+  EXPECT_FAILURE(put_dec(closed, 1, 1, 1, 0, 2), &rt::status_error, "s-fileio:187");
+  EXPECT_FAILURE(put_lld(closed, 1, 1, 1, 0, 2), &rt::status_error, "s-fileio:187");
+
+  tio::text_afcb* input = nullptr;
+  tio::open(input, tio::in_file, std::fopen(path_.c_str(), "r"));
+  EXPECT_FAILURE(put_dec(input, 1, 1, 1, 0, 2), &rt::mode_error, "s-fileio:189");
+  tio::close(input);
+}
+
+TEST_F(FieldFile, WidestLayoutsAreWrittenWhole) {
+  struct {
+    std::int32_t v;
+    int scale, fore, aft, exp;
+  } cases[] = {
+      {-2147483647 - 1, 2, 255, 255, 0},
+      {-2147483647 - 1, 2, 255, 255, 255},
+      {1, -255, 255, 255, 0},
+      {12345, -1000, 0, 0, 0},
+      {99999, 300, 255, 255, 255},
+  };
+  std::string expected;
+  for (auto& c : cases) {
+    const long long n = image_length_decimal(c.v, c.scale, c.fore, c.aft, c.exp);
+    std::string image(static_cast<std::size_t>(n), '?');
+    int p = 0;
+    set_image_decimal(c.v, image.data(), p, c.scale, c.fore, c.aft, c.exp);
+    ASSERT_EQ(p, n);
+    expected += image;
+    put_dec(file_, c.v, c.fore, c.aft, c.exp, c.scale);
+  }
+  EXPECT_EQ(contents(), expected);
+  EXPECT_GT(expected.size(), 2000u);
+}
+
+TEST_F(FieldFile, NoAllocation) {
+  put_dec(file_, 1, 10, 4, 0, 2);  // the stream's buffer comes from the C library
+  char s[32];
+  const long before = coinfold::testing::allocation_count();
+  for (std::int32_t v = -1000; v <= 1000; v += 7) {
+    put_dec(file_, v * 997, 10, 4, 0, 2);
+    put_lld(file_, std::int64_t{v} * 99'999'999'997, 255, 255, 3, 2);
+    puts_dec(s, v, 2, 0, 2);
+    puts_lld(s, v, 2, 2, 2);
+  }
+  EXPECT_EQ(coinfold::testing::allocation_count() - before, 0);
+}
+
+struct string_case {
+  const char* label;
+  std::int64_t item;
+  std::size_t length;
+  int aft, exp;
+  const char* image;    // null: layout_error
+  const char* message;  // of the 32-bit form
+};
+
+TEST(FieldString, FillsOrFails) {
+  const string_case cases[] = {
+      {"money", 300'000, 10, 2, 0, "   3000.00", nullptr},
+      {"negative", -300'000, 10, 2, 0, "  -3000.00", nullptr},
+      {"exact", 300'000, 7, 2, 0, "3000.00", nullptr},
+      {"too short", 300'000, 6, 2, 0, nullptr, "a-tideau:217"},
+      {"no integer part", 300'000, 3, 2, 0, nullptr, "a-tideau:211"},
+      {"exponent", 300'000, 10, 2, 2, "   3.00E+3", nullptr},
+      {"aft 0", 300'000, 6, 0, 0, "3000.0", nullptr},
+      {"empty", 0, 0, 2, 0, nullptr, "a-tideau:211"},
+      {"exponent, no integer part", 300'000, 6, 2, 2, nullptr, "a-tideau:211"},
+      {"exponent too short", -300'000, 7, 2, 2, nullptr, "a-tideau:217"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    for (bool wide : {false, true}) {
+      std::string to(c.length, '#');
+      auto call = [&] {
+        if (wide)
+          puts_lld(to, c.item, c.aft, c.exp, 2);
+        else
+          puts_dec(to, static_cast<std::int32_t>(c.item), c.aft, c.exp, 2);
+      };
+      if (c.image) {
+        call();
+        EXPECT_EQ(to, c.image);
+      } else {
+        std::string message = c.message;
+        if (wide) message = message == "a-tideau:211" ? "a-tideau:246" : "a-tideau:252";
+        EXPECT_FAILURE(call(), &rt::layout_error, message);
+        EXPECT_EQ(to, std::string(c.length, '#'));
+      }
+    }
+  }
+}
+
+TEST(FieldString, LongTargetsFillExactly) {
+  for (std::size_t length : {255u, 256u, 5000u}) {
+    SCOPED_TRACE(length);
+    std::string to(length, '#');
+    puts_dec(to, -2147483647 - 1, 2, 0, 2);
+    EXPECT_EQ(to, std::string(length - 12, ' ') + "-21474836.48");
+    puts_dec(to, 12345, 2, 5, 2);
+    EXPECT_EQ(to, std::string(length - 10, ' ') + "1.23E+0002");
+  }
+}
+
+}  // namespace

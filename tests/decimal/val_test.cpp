@@ -1,0 +1,525 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "decimal/exn_llf.h"
+#include "decimal/val_dec.h"
+#include "decimal/val_lld.h"
+#include "decimal/val_real.h"
+#include "decimal/val_util.h"
+#include "runtime/exceptions.h"
+#include "runtime/platform/process.h"
+
+namespace coinfold::decimal {
+namespace {
+
+constexpr int last = -1;  // max: the last index of the text
+
+int max_of(std::string_view s, int max) {
+  return max == last ? static_cast<int>(s.size()) - 1 : max;
+}
+
+template <class Fn>
+void expect_failure(Fn&& fn, runtime::exception_id id, std::string_view message) {
+  try {
+    fn();
+    ADD_FAILURE() << "no failure, expected " << message;
+  } catch (const runtime::failure& f) {
+    EXPECT_EQ(f.id(), id) << f.what();
+    EXPECT_EQ(runtime::exception_message(runtime::current_occurrence()), message);
+  }
+}
+
+// One scan: its value, or the message of its constraint_error, and where it
+// left the position cell.
+struct outcome {
+  bool ok = false;
+  std::int64_t value = 0;
+  std::string message;
+  int p = 0;
+};
+
+std::string describe(const outcome& o) {
+  return (o.ok ? std::to_string(o.value) : o.message) + " at " + std::to_string(o.p);
+}
+
+template <class Fn>
+outcome run(Fn&& fn, int p) {
+  outcome o;
+  o.p = p;
+  try {
+    o.value = fn(o.p);
+    o.ok = true;
+  } catch (const runtime::failure& f) {
+    EXPECT_EQ(f.id(), &runtime::constraint_error) << f.what();
+    o.message = runtime::exception_message(runtime::current_occurrence());
+  }
+  return o;
+}
+
+outcome scan32(std::string_view s, int p, int max, int scale) {
+  return run([&](int& q) { return scan_decimal(s, q, max, scale); }, p);
+}
+
+outcome scan64(std::string_view s, int p, int max, int scale) {
+  return run([&](int& q) { return scan_long_long_decimal(s, q, max, scale); }, p);
+}
+
+// The extended steps alone, without the integer path for plain literals.
+outcome reference(std::string_view s, int p, int max, int scale, bool wide) {
+  return run(
+      [&](int& q) -> std::int64_t {
+        const long double w = scaled_value(scan_real(s, q, max), scale);
+        if (wide) {
+          if (!(w >= -0x1p63L && w < 0x1p63L)) runtime::rcheck_04("s-vallld", 57);
+        } else if (!(w > -2147483649.0L && w < 2147483648.0L)) {
+          runtime::rcheck_04("s-valdec", 57);
+        }
+        return static_cast<std::int64_t>(w);
+      },
+      p);
+}
+
+struct scan_case {
+  std::string_view text;
+  std::int64_t value;
+  const char* message;  // null when the scan gives value
+  int p_after;
+  int scale = 2;
+  int max = last;
+  int p = 0;
+};
+
+// Cases whose result fits 32 bits; each holds for both widths.
+const scan_case scan_cases[] = {
+    {"3000.00", 300000, nullptr, 7},
+    {"3000", 300000, nullptr, 4},
+    {"3.0E3", 300000, nullptr, 5},
+    {"  +3_000.00", 300000, nullptr, 11},
+    {"16#BB8#", 300000, nullptr, 7},
+    {"2#1011_1011_1000#", 300000, nullptr, 17},
+    {"16:bb8:", 300000, nullptr, 7},
+    {".5", 50, nullptr, 2},
+    {"5.", 500, nullptr, 2},
+    {"5.x", 500, nullptr, 2},
+    {"-.5", -50, nullptr, 3},
+    {"1.5E-1", 15, nullptr, 6},
+    {"1.5Ex", 150, nullptr, 3},
+    {"1.5E", 150, nullptr, 3},
+    {"1.5E+", 150, nullptr, 3},
+    {"1.5E-", 150, nullptr, 3},
+    {"1e2", 10000, nullptr, 3},
+    {"1E+5", 10000000, nullptr, 4},
+    {"12E-1_0", 0, nullptr, 7},
+    {"1.50000", 150, nullptr, 7},
+    {"0.005", 1, nullptr, 5},
+    {"-0.005", -1, nullptr, 6},
+    {"0.295", 29, nullptr, 5},
+    {"0.07", 7, nullptr, 4},
+    {"-0.0", 0, nullptr, 4},
+    {"1.2.3", 120, nullptr, 3},
+    {"3000.00abc", 300000, nullptr, 7},
+    {"   7 ", 700, nullptr, 4},
+    {"16#", 1600, nullptr, 2},
+    {"16#.8#", 50, nullptr, 6},
+    {"16#8.#", 800, nullptr, 6},
+    {"16#A#E2", 256000, nullptr, 7},
+    {"10#12#E1", 12000, nullptr, 8},
+    {"8#.04#", 6, nullptr, 6},
+    {"21474836.47", 2147483647, nullptr, 11},
+    {"-21474836.48", -2147483648, nullptr, 12},
+    {"12.5", 13, nullptr, 4, 0},
+    {"-12.5", -13, nullptr, 5, 0},
+    {"12345", 123, nullptr, 5, -2},
+    {"1E-2", 1, nullptr, 4},
+    {"0.00000000000000000000000000001E29", 100, nullptr, 34},
+    {"1.234", 1234, nullptr, 5, 3},
+    // The position cell after each failure.
+    {"1__0", 0, "s-valuti:326 explicit raise", 2},
+    {"1_", 0, "s-valuti:311 explicit raise", 2},
+    {"1_.5", 0, "s-valuti:326 explicit raise", 2},
+    {"1E1_", 0, "s-valuti:311 explicit raise", 4},
+    {"1E1__0", 0, "s-valuti:326 explicit raise", 4},
+    {"17#1#", 0, "s-valrea:363 explicit raise", 5},
+    {"8#9#", 0, "s-valrea:363 explicit raise", 4},
+    {"1#0#", 0, "s-valrea:363 explicit raise", 4},
+    {"8#9#E1x", 0, "s-valrea:363 explicit raise", 6},
+    {"16#F", 0, "s-valrea:272 explicit raise", 0},
+    {"  16#.", 0, "s-valrea:224 explicit raise", 2},
+    {"16#G#", 0, "s-valrea:238 explicit raise", 0},
+    {"16#BB8:", 0, "s-valrea:238 explicit raise", 0},
+    {"16#1..2#", 0, "s-valrea:238 explicit raise", 0},
+    {" 16#8.", 0, "s-valrea:287 explicit raise", 1},
+    {"16#1_#", 0, "s-valuti:326 explicit raise", 5},
+    {"16#1_", 0, "s-valuti:311 explicit raise", 5},
+    {"-", 0, "s-valuti:248 explicit raise", 0},
+    {"  +", 0, "s-valuti:259 explicit raise", 2},
+    {"   ", 0, "s-valuti:234 explicit raise", 3},
+    {"abc", 0, "s-valrea:186 explicit raise", 0},
+    {"  -x", 0, "s-valrea:186 explicit raise", 2},
+    {".", 0, "s-valrea:186 explicit raise", 0},
+    {".E1", 0, "s-valrea:186 explicit raise", 0},
+    {"\t1", 0, "s-valrea:186 explicit raise", 0},
+    {"--1", 0, "s-valrea:186 explicit raise", 0},
+    // A limit before the end: nothing past it is read.
+    {"3000.00xyz", 300000, nullptr, 7, 2, 6},
+    {"1.5E3", 150, nullptr, 3, 2, 3},
+    {"12345", 1200, nullptr, 2, 2, 1},
+    {"16#BB8#", 0, "s-valrea:272 explicit raise", 0, 2, 5},
+    {"16#7", 1600, nullptr, 2, 2, 2},
+    {"1_0", 0, "s-valuti:311 explicit raise", 2, 2, 1},
+    {"  5", 0, "s-valuti:234 explicit raise", 2, 2, 1},
+    {"-5", 0, "s-valuti:248 explicit raise", 0, 2, 0},
+    // A start inside the text, and a start past the limit.
+    {"ab 4.25", 425, nullptr, 7, 2, last, 2},
+    {"12", 0, "s-valuti:224 explicit raise", 2, 2, last, 2},
+    {"12", 0, "s-valuti:224 explicit raise", 1, 2, 0, 1},
+    {"", 0, "s-valuti:224 explicit raise", 0},
+};
+
+void check(const outcome& got, const scan_case& c) {
+  if (c.message) {
+    EXPECT_FALSE(got.ok) << describe(got);
+    EXPECT_EQ(got.message, c.message);
+  } else {
+    EXPECT_TRUE(got.ok) << describe(got);
+    EXPECT_EQ(got.value, c.value);
+  }
+  EXPECT_EQ(got.p, c.p_after);
+}
+
+TEST(ScanDecimal, Cases) {
+  for (const scan_case& c : scan_cases) {
+    SCOPED_TRACE(testing::Message()
+                 << '"' << c.text << "\" scale " << c.scale << " max " << c.max << " p " << c.p);
+    const int max = max_of(c.text, c.max);
+    check(scan32(c.text, c.p, max, c.scale), c);
+    check(scan64(c.text, c.p, max, c.scale), c);
+  }
+}
+
+// A result the width cannot hold, an infinity and a NaN all fail after the
+// whole literal has been read.
+TEST(ScanDecimal, OutOfRange) {
+  struct range_case {
+    std::string_view text;
+    int scale;
+  };
+  const range_case cases[] = {
+      {"1E5000", 2},  {"16#0#E99999", 2},     {"99999999999", 2},
+      {"0", 5000},    {"21474836.48", 2},     {"-21474836.49", 2},
+      {"1E99999", 2}, {"-1E999999999999", 2}, {"99999999999999999999999999999", 0},
+  };
+  for (const range_case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const int max = max_of(c.text, last);
+    outcome got = scan32(c.text, 0, max, c.scale);
+    EXPECT_FALSE(got.ok) << describe(got);
+    EXPECT_EQ(got.message, "s-valdec:57 explicit raise");
+    EXPECT_EQ(got.p, max + 1);
+  }
+  for (std::string_view text :
+       {"1E5000", "16#0#E99999", "9223372036854775808", "-9223372036854775809", "1E19"}) {
+    SCOPED_TRACE(text);
+    const int max = max_of(text, last);
+    outcome got = scan64(text, 0, max, 0);
+    EXPECT_FALSE(got.ok) << describe(got);
+    EXPECT_EQ(got.message, "s-vallld:57 explicit raise");
+    EXPECT_EQ(got.p, max + 1);
+  }
+  expect_failure([] { value_decimal("  1E20 ", 2); }, &runtime::constraint_error,
+                 "s-valdec:57 explicit raise");
+  expect_failure([] { value_long_long_decimal("1E5000", 2); }, &runtime::constraint_error,
+                 "s-vallld:57 explicit raise");
+}
+
+TEST(ScanLongLongDecimal, EdgesOfTheRange) {
+  const struct {
+    std::string_view text;
+    int scale;
+    std::int64_t value;
+  } cases[] = {
+      {"9223372036854775807", 0, std::numeric_limits<std::int64_t>::max()},
+      {"-9223372036854775808", 0, std::numeric_limits<std::int64_t>::min()},
+      {"1152921504606846976", 0, 1152921504606846976},  // 2^60
+      {"1152921504606846977", 0, 1152921504606846977},
+      {"11529215046068469.77", 2, 1152921504606846977},
+      {"-2147483649", 0, -2147483649},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const int max = max_of(c.text, last);
+    outcome got = scan64(c.text, 0, max, c.scale);
+    EXPECT_TRUE(got.ok) << describe(got);
+    EXPECT_EQ(got.value, c.value);
+    EXPECT_EQ(got.p, max + 1);
+  }
+}
+
+TEST(ValueDecimal, WholeString) {
+  EXPECT_EQ(value_decimal("  3000.00  ", 2), 300000);
+  EXPECT_EQ(value_long_long_decimal("  3000.00  ", 2), 300000);
+  EXPECT_EQ(value_decimal("16#BB8#", 2), 300000);
+  EXPECT_EQ(value_decimal("-1.5E1", 0), -15);
+  for (auto value : {+[](std::string_view s) { return std::int64_t{value_decimal(s, 2)}; },
+                     +[](std::string_view s) { return value_long_long_decimal(s, 2); }}) {
+    expect_failure([&] { value("3000.00x"); }, &runtime::constraint_error,
+                   "s-valuti:277 explicit raise");
+    expect_failure([&] { value("1.5E"); }, &runtime::constraint_error,
+                   "s-valuti:277 explicit raise");
+    // The trailing check comes before the range check.
+    expect_failure([&] { value("1E20 x"); }, &runtime::constraint_error,
+                   "s-valuti:277 explicit raise");
+    expect_failure([&] { value(""); }, &runtime::constraint_error, "s-valuti:224 explicit raise");
+    expect_failure([&] { value("   "); }, &runtime::constraint_error,
+                   "s-valuti:234 explicit raise");
+    expect_failure([&] { value(" 17#1# "); }, &runtime::constraint_error,
+                   "s-valrea:363 explicit raise");
+  }
+}
+
+TEST(ScanReal, Values) {
+  EXPECT_EQ(value_real("1.50000"), value_real("1.5"));
+  EXPECT_EQ(value_real("0.1"), 1.0L / 10);
+  EXPECT_EQ(value_real("16#.8#"), 0.5L);
+  EXPECT_EQ(value_real("2#1#E3"), 8.0L);
+  EXPECT_EQ(value_real("16#1#E-1"), 1.0L / 16);
+  EXPECT_EQ(value_real("1E27"), 1e27L);
+  EXPECT_TRUE(std::signbit(value_real("-0.0")));
+  EXPECT_FALSE(std::signbit(value_real("0.0")));
+  EXPECT_EQ(value_real("1E99999999999"), std::numeric_limits<long double>::infinity());
+  EXPECT_EQ(value_real("1E-99999999999"), 0.0L);
+  EXPECT_EQ(value_real(std::string(5000, '9')), std::numeric_limits<long double>::infinity());
+  EXPECT_TRUE(std::isnan(value_real("16#0#E99999")));
+}
+
+// Each step rounds to the extended format on its own.
+TEST(ScanReal, EveryStepRounds) {
+  // 2^63 + 1 is exact; times 10 it rounds down by 2, and the 3 added then
+  // rounds down again. One rounding of 10 (2^63 + 1) + 3 would give ...096.
+  EXPECT_EQ(value_real("92233720368547758093"), 92233720368547758088.0L);
+  // 2^64 + 1 is a tie and goes to the even 2^64.
+  EXPECT_EQ(value_real("18446744073709551617"), 0x1p64L);
+  // Exponents beyond 22 go in steps of 10^22.
+  EXPECT_EQ(value_real("1E50"), 1e22L * 1e22L * 1e6L);
+  EXPECT_EQ(value_real("1E-50"), 1.0L / 1e22L / 1e22L / 1e6L);
+  EXPECT_EQ(value_real("3.0E-45"), 3.0L / 1e22L / 1e22L / 1e1L);
+  // Zeros after the point are applied, in steps, only before a later digit.
+  EXPECT_EQ(value_real("0." + std::string(29, '0') + "7"), 7.0L / 1e22L / 1e8L);
+}
+
+TEST(ExnLongLongFloat, Powers) {
+  EXPECT_EQ(exn_long_long_float(10, 0), 1.0L);
+  EXPECT_EQ(exn_long_long_float(0, 0), 1.0L);
+  EXPECT_EQ(exn_long_long_float(3, 5), 243.0L);
+  EXPECT_EQ(exn_long_long_float(-2, 3), -8.0L);
+  EXPECT_EQ(exn_long_long_float(2, -3), 0.125L);
+  EXPECT_EQ(exn_long_long_float(10, -1), 1.0L / 10);
+  EXPECT_EQ(exn_long_long_float(10, 27), 1e27L);
+  EXPECT_EQ(exn_long_long_float(2, 16383), 0x1p16383L);
+  EXPECT_EQ(exn_long_long_float(2, 16384), std::numeric_limits<long double>::infinity());
+  EXPECT_EQ(exn_long_long_float(2, std::numeric_limits<std::int32_t>::min()), 0.0L);
+  EXPECT_EQ(exn_long_long_float(2, std::numeric_limits<std::int32_t>::max()),
+            std::numeric_limits<long double>::infinity());
+}
+
+TEST(ScanSign, Cases) {
+  const struct {
+    std::string_view text;
+    int p;
+    int max;
+    bool minus;
+    int start;
+    int p_after;
+  } cases[] = {
+      {"-1", 0, last, true, 0, 1},   {"  +1", 0, last, false, 2, 3}, {"7", 0, last, false, 0, 0},
+      {"x -1", 1, last, true, 2, 3}, {"  -1x", 0, 3, true, 2, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    int p = c.p;
+    int start = -1;
+    EXPECT_EQ(scan_sign(c.text, p, max_of(c.text, c.max), start), c.minus);
+    EXPECT_EQ(start, c.start);
+    EXPECT_EQ(p, c.p_after);
+  }
+}
+
+TEST(ScanExponent, Cases) {
+  const struct {
+    std::string_view text;
+    bool real;
+    int value;
+    int p_after;
+  } cases[] = {
+      {"E5", true, 5, 2},
+      {"e+12x", true, 12, 4},
+      {"E-5", true, -5, 3},
+      {"E-5", false, 0, 0},
+      {"E1_000", true, 1000, 6},
+      {"E", true, 0, 0},
+      {"E+", true, 0, 0},
+      {"Ex", true, 0, 0},
+      {"x1", true, 0, 0},
+      {"E2147483639", true, 2147483639, 11},
+      {"E21474836399", true, 2147483639, 12},
+      {"E-21474836399", true, -2147483639, 13},
+      {"E2147483647", true, 214748364, 11},
+      {"E99999999999", true, 999999999, 12},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    int p = 0;
+    EXPECT_EQ(scan_exponent(c.text, p, max_of(c.text, last), c.real), c.value);
+    EXPECT_EQ(p, c.p_after);
+  }
+}
+
+TEST(ScanUnderscore, Cases) {
+  int p = 0;
+  EXPECT_EQ(scan_underscore("1_2", 1, p, 2, false), 2);
+  EXPECT_EQ(scan_underscore("1_b", 1, p, 2, true), 2);
+  EXPECT_EQ(p, 0);
+  expect_failure([&] { scan_underscore("1_b", 1, p, 2, false); }, &runtime::constraint_error,
+                 "s-valuti:326 explicit raise");
+  EXPECT_EQ(p, 2);
+  expect_failure([&] { scan_underscore("1_G", 1, p, 2, true); }, &runtime::constraint_error,
+                 "s-valuti:326 explicit raise");
+  expect_failure([&] { scan_underscore("1_2", 1, p, 1, false); }, &runtime::constraint_error,
+                 "s-valuti:311 explicit raise");
+  EXPECT_EQ(p, 2);
+}
+
+TEST(ScanTrailingBlanks, Cases) {
+  scan_trailing_blanks("1  ", 1);
+  scan_trailing_blanks("1", 1);
+  expect_failure([] { scan_trailing_blanks("1 x", 1); }, &runtime::constraint_error,
+                 "s-valuti:277 explicit raise");
+  expect_failure([] { scan_trailing_blanks("1 \t", 1); }, &runtime::constraint_error,
+                 "s-valuti:277 explicit raise");
+}
+
+// Whatever control word the caller left, the scan sets its own.
+class FloatControl : public ::testing::Test {
+ protected:
+  static constexpr std::uint16_t reset_word = 0x037F;
+  // 53-bit precision, rounding toward zero.
+  static constexpr std::uint16_t other_word = 0x0E7F;
+  void TearDown() override { runtime::platform::set_float_control(reset_word); }
+};
+
+TEST_F(FloatControl, ScanRealResetsIt) {
+  runtime::platform::set_float_control(other_word);
+  ASSERT_EQ(runtime::platform::float_control(), other_word);
+  const long double v = value_real("0.1");
+  EXPECT_EQ(runtime::platform::float_control(), reset_word);
+  EXPECT_EQ(v, 1.0L / 10);
+}
+
+TEST_F(FloatControl, ScanDecimalResetsIt) {
+  for (std::string_view text : {"1234.56", "0.295", "1234.56E0"}) {
+    SCOPED_TRACE(text);
+    const outcome before = scan32(text, 0, max_of(text, last), 2);
+    runtime::platform::set_float_control(other_word);
+    const outcome after = scan32(text, 0, max_of(text, last), 2);
+    EXPECT_EQ(runtime::platform::float_control(), reset_word);
+    EXPECT_EQ(describe(after), describe(before));
+  }
+}
+
+// Plain literals take an integer path; it must give what the extended steps
+// give, most of all where they could part: near the limits of each width, at
+// 2^60 where the integer path ends, with long runs of digits, leading and
+// trailing zeros, and with more places than the scale.
+class PlainAgreement : public ::testing::Test {
+ protected:
+  void expect_agree(const std::string& text, int scale) {
+    const int max = static_cast<int>(text.size()) - 1;
+    const outcome r32 = reference(text, 0, max, scale, false);
+    const outcome r64 = reference(text, 0, max, scale, true);
+    const outcome g32 = scan32(text, 0, max, scale);
+    const outcome g64 = scan64(text, 0, max, scale);
+    if (describe(g32) != describe(r32) || describe(g64) != describe(r64)) {
+      ADD_FAILURE() << '"' << text << "\" scale " << scale << ": 32-bit " << describe(g32) << " vs "
+                    << describe(r32) << ", 64-bit " << describe(g64) << " vs " << describe(r64);
+    }
+    ++checked;
+  }
+  int checked = 0;
+};
+
+std::string decimal_text(std::uint64_t n, int places) {
+  std::string digits = std::to_string(n);
+  if (places == 0) return digits;
+  if (static_cast<int>(digits.size()) <= places) {
+    digits.insert(0, places + 1 - digits.size(), '0');
+  }
+  digits.insert(digits.size() - places, 1, '.');
+  return digits;
+}
+
+TEST_F(PlainAgreement, NearTheLimits) {
+  const std::uint64_t centres[] = {0,
+                                   1,
+                                   2147483647,
+                                   2147483648,
+                                   2147483649,
+                                   std::uint64_t{1} << 53,
+                                   std::uint64_t{1} << 59,
+                                   std::uint64_t{1} << 60,
+                                   std::uint64_t{1} << 61,
+                                   std::uint64_t{1} << 62,
+                                   std::uint64_t{1} << 63,
+                                   1000000000000000000,
+                                   9999999999999999999u,
+                                   18446744073709551615u};
+  for (std::uint64_t c : centres) {
+    for (int scale = 0; scale <= 19; ++scale) {
+      for (std::uint64_t d = 0; d <= 40; ++d) {
+        std::vector<std::uint64_t> near;
+        if (d <= c) near.push_back(c - d);
+        if (c + d >= c) near.push_back(c + d);
+        for (std::uint64_t n : near) {
+          for (int places : {0, scale / 2, scale}) {
+            const std::string t = decimal_text(n, places);
+            expect_agree(t, scale);
+            expect_agree("-" + t, scale);
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(checked, 10000);
+}
+
+TEST_F(PlainAgreement, RandomMoneyTexts) {
+  std::mt19937_64 rng(20240531);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (int i = 0; i < 200000; ++i) {
+    std::string t(pick(0, 2), ' ');
+    const int sign = pick(0, 3);
+    if (sign == 1) t += '-';
+    if (sign == 2) t += '+';
+    const int whole = pick(0, 21);
+    for (int k = 0; k < whole; ++k) t += static_cast<char>('0' + pick(0, 9));
+    const int places = pick(whole == 0 ? 1 : -1, 20);
+    if (places >= 0) {
+      t += '.';
+      // Zeros are more frequent than the other digits: runs of them are deferred.
+      for (int k = 0; k < places; ++k) {
+        t += static_cast<char>('0' + (pick(0, 2) == 0 ? 0 : pick(0, 9)));
+      }
+    }
+    if (pick(0, 4) == 0) t += " x"[pick(0, 1)];
+    expect_agree(t, pick(-1, 20));
+  }
+}
+
+}  // namespace
+}  // namespace coinfold::decimal

@@ -1,0 +1,81 @@
+// The money type: its range-checked store, and its text output.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "decimal/decimal_io.h"
+#include "money/coinfold.h"
+#include "money/dollars.h"
+#include "runtime/exceptions.h"
+#include "tests/support/process.h"
+#include "text_io/text_io.h"
+
+namespace {
+
+namespace rt = coinfold::runtime;
+using coinfold::money::dollars;
+
+TEST(Dollars, StoreChecksTheRange) {
+  struct {
+    std::int32_t value;
+    bool stored;
+  } cases[] = {{0, true},       {10'000'000, true},       {10'000'001, false}, {-1, false},
+               {300'000, true}, {-2147483647 - 1, false}, {2147483647, false}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    dollars d = dollars::literal(42);
+    try {
+      d.store(c.value, {"coinfold", 14});
+      EXPECT_TRUE(c.stored);
+      EXPECT_EQ(d.count(), c.value);
+    } catch (const rt::failure& f) {
+      EXPECT_FALSE(c.stored);
+      EXPECT_EQ(f.id(), &rt::constraint_error);
+      EXPECT_EQ(rt::exception_message(rt::current_occurrence()), "coinfold:14 range check failed");
+      EXPECT_EQ(d.count(), 42);
+    }
+  }
+}
+
+TEST(Dollars, AdditionIsPlainAndAccumulationExact) {
+  constexpr dollars three = dollars::literal(3);
+  static_assert(dollars::literal(10'000'000) + dollars::literal(10'000'000) == 20'000'000);
+  dollars total = dollars::literal(0);
+  coinfold::money::accumulate(total, three, 100'000);
+  EXPECT_EQ(total.count(), dollars::literal(300'000).count());
+  dollars near_top = dollars::literal(9'999'997);
+  coinfold::money::accumulate(near_top, three, 1);
+  EXPECT_EQ(near_top.count(), 10'000'000);
+  EXPECT_THROW(coinfold::money::accumulate(near_top, three, 1), rt::failure);
+  EXPECT_EQ(near_top.count(), 10'000'000);
+}
+
+TEST(DollarIo, DefaultsAreReadAtEachCall) {
+  coinfold::decimal::decimal_io<dollars> dollar_io("coinfold:6");
+  EXPECT_EQ(dollar_io.default_fore, 7);
+  EXPECT_EQ(dollar_io.default_aft, 2);
+  EXPECT_EQ(dollar_io.default_exp, 0);
+  EXPECT_EQ(dollar_io.scale, 2);
+
+  coinfold::testing::temp_dir dir;
+  const std::string path = dir.file("money.txt");
+  coinfold::text_io::text_afcb* file = nullptr;
+  coinfold::text_io::open(file, coinfold::text_io::out_file, std::fopen(path.c_str(), "w"));
+  dollar_io.put(file, dollars::literal(300'000));
+  dollar_io.put(file, dollars::literal(0));
+  dollar_io.put(file, dollars::literal(300'000), 10, 4, 0);
+  dollar_io.default_aft = 3;
+  dollar_io.put(file, dollars::literal(5));
+  coinfold::text_io::close(file);
+  EXPECT_EQ(coinfold::testing::read_file(path), "   3000.00      0.00      3000.0000      0.050\n");
+
+  char to[10];
+  dollar_io.default_aft = 2;
+  dollar_io.put(to, dollars::literal(300'000));
+  EXPECT_EQ(std::string(to, 10), "   3000.00");
+  dollar_io.put(to, dollars::literal(300'000), 1, 2);
+  EXPECT_EQ(std::string(to, 10), "    3.0E+3");
+}
+
+}  // namespace

@@ -1,0 +1,262 @@
+// Processor faults under the real start-up; the first argument names the
+// scenario. Every fault is real: the compiler cannot see that the pointer is
+// null, the divisor zero or the recursion endless.
+#include <fenv.h>
+#include <sys/mman.h>
+#include <xmmintrin.h>
+
+#include <cfloat>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "runtime/exceptions.h"
+#include "runtime/startup.h"
+
+namespace rt = coinfold::runtime;
+
+namespace {
+
+constexpr std::size_t page_size = 4096;
+
+int* volatile null_pointer = nullptr;
+volatile int int_zero = 0;
+volatile int sink;
+volatile double float_zero = 0.0;
+volatile double float_one = 1.0;
+volatile double float_three = 3.0;
+volatile double float_max = DBL_MAX;
+volatile double float_min = DBL_MIN;
+volatile double float_denormal = 0x1p-1030;
+volatile double float_sink;
+volatile int recursion_end = -1;
+
+std::string argument(int n) {
+  std::string a(static_cast<std::size_t>(rt::len_arg(n)), '\0');
+  rt::fill_arg(a.data(), n);
+  return a;
+}
+
+void say(const char* text) {
+  std::fputs(text, stdout);
+}
+
+// Two pages: the lower one cannot be accessed; the upper one can be read
+// when upper_readable is set.
+char* guarded_pages(bool upper_readable) {
+  void* p = mmap(nullptr, 2 * page_size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) std::abort();
+  char* pages = static_cast<char*>(p);
+  if (upper_readable && mprotect(pages + page_size, page_size, PROT_READ) != 0) std::abort();
+  return pages;
+}
+
+[[gnu::noinline]] void read_byte(const char* p) {
+  sink = *static_cast<const volatile char*>(p);
+}
+
+[[gnu::noinline]] void read_int(const char* p) {
+  sink = *reinterpret_cast<const volatile int*>(p);
+}
+
+// An odd address whose page faults while the page above can be read.
+const char* odd_address() {
+  return guarded_pages(true) + page_size - 3;
+}
+
+void read_null() {
+  sink = *null_pointer;
+}
+void write_null() {
+  *static_cast<volatile int*>(null_pointer) = 1;
+}
+void odd_below_readable() {
+  read_byte(odd_address());
+}
+void aligned_below_readable() {
+  read_int(guarded_pages(true) + page_size - 4);
+}
+void aligned_below_unreadable() {
+  read_int(guarded_pages(false) + page_size - 4);
+}
+
+[[gnu::noinline]] int recurse(int depth) {
+  volatile long frame[32];
+  frame[0] = depth;
+  if (depth == recursion_end) return 0;
+  return recurse(depth + 1) + static_cast<int>(frame[0]);
+}
+
+void overflow_stack() {
+  sink = recurse(0);
+}
+void divide_int() {
+  sink = 1 / int_zero;
+}
+
+void divide_float() {
+  feenableexcept(FE_DIVBYZERO);
+  float_sink = float_one / float_zero;
+}
+
+void overflow_float() {
+  feenableexcept(FE_OVERFLOW);
+  float_sink = float_max * float_max;
+}
+
+void underflow_float() {
+  feenableexcept(FE_UNDERFLOW);
+  float_sink = float_min * float_min;
+}
+
+void invalid_float() {
+  feenableexcept(FE_INVALID);
+  float_sink = float_zero / float_zero;
+}
+
+void inexact_float() {
+  feenableexcept(FE_INEXACT);
+  float_sink = float_one / float_three;
+}
+
+void denormal_operand() {
+  constexpr unsigned denormal_mask = 0x100;
+  _mm_setcsr(_mm_getcsr() & ~denormal_mask);
+  float_sink = float_denormal + float_one;
+}
+
+// A ninth push overflows the x87 register stack; with invalid operation
+// unmasked the fault is taken at the next waiting instruction.
+void overflow_x87_stack() {
+  unsigned short control;
+  asm volatile("fnstcw %0" : "=m"(control));
+  control &= static_cast<unsigned short>(~1u);
+  asm volatile("fldcw %0" : : "m"(control));
+  asm volatile("fld1\n\tfld1\n\tfld1\n\tfld1\n\tfld1\n\tfld1\n\tfld1\n\tfld1\n\tfld1\n\tfwait" ::
+                   : "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)", "memory");
+}
+
+// The flags are changed below the red zone, and the stack pointer is back in
+// place before the instruction that traps.
+#define SET_FLAGS(mask) \
+  "sub $128, %%rsp\n\tpushfq\n\torq $" #mask ", (%%rsp)\n\tpopfq\n\tadd $128, %%rsp\n\t"
+#define CLEAR_FLAGS(mask) \
+  "sub $128, %%rsp\n\tpushfq\n\tandq $~" #mask ", (%%rsp)\n\tpopfq\n\tadd $128, %%rsp\n\t"
+
+alignas(8) char aligned_bytes[16];
+
+void misaligned_with_alignment_check() {
+  int value;
+  asm volatile(SET_FLAGS(0x40000) "movl (%1), %0\n\t" CLEAR_FLAGS(0x40000)
+               : "=r"(value)
+               : "r"(aligned_bytes + 1)
+               : "cc", "memory");
+  sink = value;
+}
+
+void single_step() {
+  asm volatile(SET_FLAGS(0x100) "nop\n\t" CLEAR_FLAGS(0x100)::: "cc", "memory");
+}
+void breakpoint() {
+  asm volatile("int3" ::: "memory");
+}
+void illegal_instruction() {
+  asm volatile("ud2" ::: "memory");
+}
+void sent_signal() {
+  std::raise(SIGSEGV);
+}
+
+struct says_on_exit {
+  const char* text;
+  ~says_on_exit() { say(text); }
+};
+
+// The load traps inside the frame that owns the object.
+[[gnu::noinline]] void fault_in_scope(const char* p) {
+  says_on_exit inner{"faulting frame cleaned up\n"};
+  sink = *static_cast<const volatile char*>(p);
+}
+
+void cleanup() {
+  says_on_exit outer{"calling frame cleaned up\n"};
+  fault_in_scope(odd_address());
+}
+
+void report(const rt::exception_occurrence& x) {
+  std::printf("caught %.*s : %.*s\n", static_cast<int>(rt::exception_name(x).size()),
+              rt::exception_name(x).data(), static_cast<int>(rt::exception_message(x).size()),
+              rt::exception_message(x).data());
+}
+
+void handled() {
+  rt::on_others(odd_below_readable, report);
+  rt::on_others(odd_below_readable, report);
+  rt::on_failure(&rt::storage_error, overflow_stack, report);
+  rt::on_failure(&rt::storage_error, overflow_stack, report);
+  rt::on_others(divide_float, report);
+  rt::on_others(divide_float, report);
+  say("went on\n");
+}
+
+struct overflowing_entry final : rt::finalizable {
+  void finalize() override { overflow_stack(); }
+};
+overflowing_entry overflowing;
+
+void fault_at_shutdown() {
+  rt::global_final_list = rt::attach_to_final_list(rt::global_final_list, &overflowing, 1);
+}
+
+void after_return() {}
+
+struct scenario_entry {
+  std::string_view name;
+  void (*run)();
+};
+
+constexpr scenario_entry scenarios[] = {
+    {"read_null", read_null},
+    {"write_null", write_null},
+    {"odd_below_readable", odd_below_readable},
+    {"aligned_below_readable", aligned_below_readable},
+    {"aligned_below_unreadable", aligned_below_unreadable},
+    {"overflow_stack", overflow_stack},
+    {"divide_int", divide_int},
+    {"divide_float", divide_float},
+    {"overflow_float", overflow_float},
+    {"underflow_float", underflow_float},
+    {"invalid_float", invalid_float},
+    {"inexact_float", inexact_float},
+    {"denormal_operand", denormal_operand},
+    {"overflow_x87_stack", overflow_x87_stack},
+    {"misaligned_with_alignment_check", misaligned_with_alignment_check},
+    {"single_step", single_step},
+    {"breakpoint", breakpoint},
+    {"illegal_instruction", illegal_instruction},
+    {"sent_signal", sent_signal},
+    {"cleanup", cleanup},
+    {"handled", handled},
+    {"fault_at_shutdown", fault_at_shutdown},
+    {"after_return", after_return},
+};
+
+void scenario() {
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
+  const std::string name = rt::arg_count() > 1 ? argument(1) : std::string();
+  for (const scenario_entry& s : scenarios)
+    if (s.name == name) return s.run();
+  std::fputs("unknown scenario\n", stderr);
+  rt::set_exit_status(2);
+}
+
+}  // namespace
+
+int main(int argc, char** argv, char** envp) {
+  const int status = rt::start(argc, argv, envp, scenario);
+  // The run time is gone: this fault is the platform's own business.
+  if (argc > 1 && std::string_view(argv[1]) == "after_return") odd_below_readable();
+  return status;
+}

@@ -1,0 +1,25 @@
+// The money type under the real start-up: an accumulation that leaves the
+// range, and the defaults of dollar_io.
+#include "decimal/decimal_io.h"
+#include "money/coinfold.h"
+#include "runtime/startup.h"
+#include "text_io/text_io.h"
+
+namespace money = coinfold::money;
+namespace tio = coinfold::text_io;
+
+namespace {
+
+void scenario() {
+  coinfold::decimal::decimal_io<money::dollars> dollar_io("coinfold:6");
+  money::dollars total = money::dollars::literal(9'999'990);
+  dollar_io.put(total);
+  tio::put(" ");
+  money::accumulate(total, money::dollars::literal(3), 100'000);
+}
+
+}  // namespace
+
+int main(int argc, char** argv, char** envp) {
+  return coinfold::runtime::start(argc, argv, envp, scenario);
+}

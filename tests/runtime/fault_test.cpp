@@ -1,0 +1,137 @@
+// Processor faults become failures: real programs fault, and their exit
+// status and the exact bytes of their output are compared.
+//
+// This file builds two test binaries. The sanitizers' own checks stop some
+// of the programs before the processor faults, or answer a fault with their
+// own report; those cases are compiled only into the binary that the
+// sanitizer build leaves out (FAULT_TEST_NO_SANITIZE).
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <span>
+#include <string>
+
+#include "tests/support/process.h"
+
+namespace {
+
+struct expected_run {
+  const char* scenario;
+  int status;
+  int signal;
+  std::string out;
+  std::string err;
+};
+
+std::string report(const char* name, const char* message) {
+  return std::string("\nraised ") + name + " : " + message + "\n";
+}
+
+const std::string access_violation = report("PROGRAM_ERROR", "EXCEPTION_ACCESS_VIOLATION");
+const std::string stack_overflow =
+    report("STORAGE_ERROR", "stack overflow (or erroneous memory access)");
+const std::string unhandled_signal = report("PROGRAM_ERROR", "unhandled signal");
+
+expected_run unhandled(const char* scenario, const std::string& err) {
+  return {scenario, 1, 0, "", err};
+}
+
+void check_runs(std::span<const expected_run> runs) {
+  for (const expected_run& run : runs) {
+    SCOPED_TRACE(run.scenario);
+    const auto r = coinfold::testing::run_process(PROGRAM_fault_program, {run.scenario});
+    EXPECT_EQ(r.signal, run.signal);
+    EXPECT_EQ(r.status, run.status);
+    EXPECT_EQ(r.out, run.out);
+    EXPECT_EQ(r.err, run.err);
+  }
+}
+
+#ifndef FAULT_TEST_NO_SANITIZE
+
+TEST(FaultProcess, UnhandledFaultIsReportedUnderItsName) {
+  const expected_run runs[] = {
+      unhandled("odd_below_readable", access_violation),
+      unhandled("aligned_below_readable", stack_overflow),
+      unhandled("aligned_below_unreadable", access_violation),
+      unhandled("overflow_stack", stack_overflow),
+      unhandled("divide_float", report("CONSTRAINT_ERROR", "EXCEPTION_FLT_DIVIDE_BY_ZERO")),
+      unhandled("overflow_float", report("CONSTRAINT_ERROR", "EXCEPTION_FLT_OVERFLOW")),
+      unhandled("underflow_float", report("CONSTRAINT_ERROR", "EXCEPTION_FLT_UNDERFLOW")),
+      unhandled("invalid_float", report("CONSTRAINT_ERROR", "EXCEPTION_FLT_INVALID_OPERATION")),
+      unhandled("denormal_operand", report("CONSTRAINT_ERROR", "EXCEPTION_FLT_DENORMAL_OPERAND")),
+      unhandled("overflow_x87_stack", report("PROGRAM_ERROR", "EXCEPTION_FLT_STACK_CHECK")),
+      unhandled("misaligned_with_alignment_check",
+                report("CONSTRAINT_ERROR", "EXCEPTION_DATATYPE_MISALIGNMENT")),
+      unhandled("single_step", report("PROGRAM_ERROR", "EXCEPTION_SINGLE_STEP")),
+      unhandled("inexact_float", unhandled_signal),
+      unhandled("breakpoint", unhandled_signal),
+      unhandled("illegal_instruction", unhandled_signal),
+      unhandled("sent_signal", unhandled_signal),
+  };
+  check_runs(runs);
+}
+
+TEST(FaultProcess, FramesBetweenFaultAndHandlerCleanUp) {
+  const expected_run runs[] = {
+      {"cleanup", 1, 0, "faulting frame cleaned up\ncalling frame cleaned up\n", access_violation},
+  };
+  check_runs(runs);
+}
+
+TEST(FaultProcess, HandlerCatchesEveryFaultAndProgramGoesOn) {
+  const expected_run runs[] = {
+      {"handled", 0, 0,
+       "caught PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION\n"
+       "caught PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION\n"
+       "caught STORAGE_ERROR : stack overflow (or erroneous memory access)\n"
+       "caught STORAGE_ERROR : stack overflow (or erroneous memory access)\n"
+       "caught CONSTRAINT_ERROR : EXCEPTION_FLT_DIVIDE_BY_ZERO\n"
+       "caught CONSTRAINT_ERROR : EXCEPTION_FLT_DIVIDE_BY_ZERO\n"
+       "went on\n",
+       ""},
+  };
+  check_runs(runs);
+}
+
+TEST(FaultProcess, FaultDuringShutdownIsReported) {
+  const expected_run runs[] = {
+      unhandled("fault_at_shutdown",
+                report("PROGRAM_ERROR", "stack overflow (or erroneous memory access)")),
+  };
+  check_runs(runs);
+}
+
+TEST(FaultProcess, UnfinishedLineIsEndedBeforeTheReport) {
+  const auto r = coinfold::testing::run_process(PROGRAM_fault_text_program, {});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "partial\n");
+  EXPECT_EQ(r.err, access_violation);
+
+  // Both streams into one pipe show the order in which the bytes were written.
+  const auto merged = coinfold::testing::run_process(
+      "/bin/sh", {"-c", "exec \"$0\" 2>&1", PROGRAM_fault_text_program});
+  EXPECT_EQ(merged.status, 1);
+  EXPECT_EQ(merged.out, "partial\n" + access_violation);
+}
+
+#else
+
+TEST(FaultProcessNoSanitize, UnhandledFaultIsReportedUnderItsName) {
+  const expected_run runs[] = {
+      unhandled("read_null", access_violation),
+      unhandled("write_null", access_violation),
+      unhandled("divide_int", report("CONSTRAINT_ERROR", "EXCEPTION_INT_DIVIDE_BY_ZERO")),
+  };
+  check_runs(runs);
+}
+
+// Once start has returned, the fault is the platform's again.
+TEST(FaultProcessNoSanitize, FaultAfterStartReturnsTakesDefaultAction) {
+  const expected_run runs[] = {{"after_return", -1, SIGSEGV, "", ""}};
+  check_runs(runs);
+}
+
+#endif
+
+}  // namespace
