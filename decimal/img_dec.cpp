@@ -1,11 +1,11 @@
 #include "decimal/img_dec.h"
 
-#include <array>
 #include <bit>
 #include <cstring>
 
 #include "decimal/img_int.h"
 #include "decimal/img_lli.h"
+#include "decimal/integer_digits.h"
 
 namespace coinfold::decimal {
 
@@ -251,16 +251,6 @@ int set_digit_string(std::int32_t v, char* d) {
   return p - 1;
 }
 
-// "00" "01" ... "99": two digits per division.
-constexpr auto pairs = [] {
-  std::array<char, 200> t{};
-  for (int i = 0; i < 100; ++i) {
-    t[2 * i] = static_cast<char>('0' + i / 10);
-    t[2 * i + 1] = static_cast<char>('0' + i % 10);
-  }
-  return t;
-}();
-
 // Number of digits of u, from its bit width; no branch, since digit counts vary at random
 // from one amount to the next.
 int digit_count_32(std::uint32_t u) {
@@ -276,7 +266,7 @@ int digit_count_32(std::uint32_t u) {
     std::uint32_t r = u % 100;
     u /= 100;
     end -= 2;
-    std::memcpy(end, &pairs[2 * r], 2);
+    std::memcpy(end, &integer_digits::pairs[2 * r], 2);
   }
   if (k == 1) {
     end[-1] = static_cast<char>('0' + u % 10);
@@ -290,11 +280,11 @@ int digit_count_32(std::uint32_t u) {
     std::uint32_t r = u % 100;
     u /= 100;
     end -= 2;
-    std::memcpy(end, &pairs[2 * r], 2);
+    std::memcpy(end, &integer_digits::pairs[2 * r], 2);
   }
   if (u >= 10) {
     end -= 2;
-    std::memcpy(end, &pairs[2 * u], 2);
+    std::memcpy(end, &integer_digits::pairs[2 * u], 2);
   } else {
     *--end = static_cast<char>('0' + u);
   }

@@ -9,6 +9,7 @@
 #include "runtime/exceptions.h"
 #include "runtime/io_exceptions.h"
 #include "tests/support/allocation_count.h"
+#include "tests/support/failure.h"
 #include "tests/support/process.h"
 #include "text_io/text_io.h"
 
@@ -17,24 +18,6 @@ namespace {
 namespace rt = coinfold::runtime;
 namespace tio = coinfold::text_io;
 using namespace coinfold::decimal;
-
-template <class F>
-rt::exception_occurrence raised_by(F fn) {
-  try {
-    fn();
-  } catch (const rt::failure&) {
-    return rt::current_occurrence();
-  }
-  ADD_FAILURE() << "nothing raised";
-  return {};
-}
-
-#define EXPECT_FAILURE(stmt, identity, message)                 \
-  do {                                                          \
-    auto x_ = raised_by([&] { stmt; });                         \
-    EXPECT_EQ(x_.id, identity);                                 \
-    EXPECT_EQ(rt::exception_message(x_), std::string(message)); \
-  } while (0)
 
 class FieldFile : public ::testing::Test {
  protected:

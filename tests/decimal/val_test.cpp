@@ -15,6 +15,7 @@
 #include "decimal/val_util.h"
 #include "runtime/exceptions.h"
 #include "runtime/platform/process.h"
+#include "tests/support/failure.h"
 
 namespace coinfold::decimal {
 namespace {
@@ -25,16 +26,7 @@ int max_of(std::string_view s, int max) {
   return max == last ? static_cast<int>(s.size()) - 1 : max;
 }
 
-template <class Fn>
-void expect_failure(Fn&& fn, runtime::exception_id id, std::string_view message) {
-  try {
-    fn();
-    ADD_FAILURE() << "no failure, expected " << message;
-  } catch (const runtime::failure& f) {
-    EXPECT_EQ(f.id(), id) << f.what();
-    EXPECT_EQ(runtime::exception_message(runtime::current_occurrence()), message);
-  }
-}
+using coinfold::testing::expect_failure;
 
 // One scan: its value, or the message of its constraint_error, and where it
 // left the position cell.
@@ -196,7 +188,7 @@ void check(const outcome& got, const scan_case& c) {
 
 TEST(ScanDecimal, Cases) {
   for (const scan_case& c : scan_cases) {
-    SCOPED_TRACE(testing::Message()
+    SCOPED_TRACE(::testing::Message()
                  << '"' << c.text << "\" scale " << c.scale << " max " << c.max << " p " << c.p);
     const int max = max_of(c.text, c.max);
     check(scan32(c.text, c.p, max, c.scale), c);

@@ -9,6 +9,7 @@
 #include "runtime/exceptions.h"
 #include "runtime/io_exceptions.h"
 #include "runtime/last_chance.h"
+#include "tests/support/failure.h"
 
 namespace {
 
@@ -22,25 +23,7 @@ class Registry : public ::testing::Test {
   }
 };
 
-// Runs fn, which must raise; returns the occurrence it left.
-template <class F>
-rt::exception_occurrence raised_by(F fn) {
-  try {
-    fn();
-  } catch (const rt::failure& f) {
-    EXPECT_EQ(f.id(), rt::current_occurrence().id);
-    return rt::current_occurrence();
-  }
-  ADD_FAILURE() << "nothing raised";
-  return {};
-}
-
-#define EXPECT_FAILURE(stmt, identity, message)                 \
-  do {                                                          \
-    auto x_ = raised_by([&] { stmt; });                         \
-    EXPECT_EQ(x_.id, identity);                                 \
-    EXPECT_EQ(rt::exception_message(x_), std::string(message)); \
-  } while (0)
+using coinfold::testing::raised_by;
 
 TEST_F(Registry, PredefinedBucketsAndOrder) {
   struct {

@@ -12,6 +12,7 @@
 #include "runtime/exceptions.h"
 #include "runtime/io_exceptions.h"
 #include "runtime/startup.h"
+#include "tests/support/failure.h"
 #include "tests/support/process.h"
 #include "text_io/file_io.h"
 #include "text_io/text_io.h"
@@ -20,19 +21,6 @@ namespace coinfold::testing {
 
 namespace rt = coinfold::runtime;
 namespace tio = coinfold::text_io;
-
-// Runs fn, which must raise, and checks the identity and the message.
-template <class F>
-void expect_failure(F fn, rt::exception_id identity, const std::string& message) {
-  try {
-    fn();
-  } catch (const rt::failure& f) {
-    EXPECT_EQ(f.id(), identity) << "raised " << f.what();
-    EXPECT_EQ(rt::exception_message(rt::current_occurrence()), message);
-    return;
-  }
-  ADD_FAILURE() << "nothing raised, expected " << identity->full_name << " " << message;
-}
 
 // The units are initialised once for the test program, as start-up does,
 // and shut down at its end, which closes whatever a test left open.
