@@ -194,8 +194,10 @@ void reset(afcb*& file, file_mode mode) {
   }
   char fopstr[4];
   fopen_mode(mode, file->is_text_file, false, file->access_method, fopstr);
-  file->stream = std::freopen(file->name, fopstr, file->stream);
-  if (!file->stream) {
+  std::FILE* reopened = std::freopen(file->name, fopstr, file->stream);
+  if (!reopened) {
+    platform::release_failed_reopen(file->stream);
+    file->stream = nullptr;
     close(file);
     raise(runtime::use_error, "s-fileio:1058");
   }
@@ -351,6 +353,14 @@ void open(afcb*& file, afcb& dummy, file_mode mode, std::string_view name, std::
       if (!stream) {
         if (!platform::file_exists(namestr)) raise(runtime::name_error, "s-fileio:935");
         raise(runtime::use_error, "s-fileio:937");
+      }
+      // A file created through a dangling link has only now a canonical
+      // name; the block keeps the one later opens will find.
+      char created[platform::max_path_len + 1];
+      platform::full_name(namestr, created);
+      if (created[0] != '\0') {
+        full_length = std::strlen(created) + 1;
+        std::memcpy(fullname, created, full_length);
       }
     }
     full.reset(new_stored_string({fullname, full_length - 1}));

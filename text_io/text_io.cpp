@@ -382,6 +382,8 @@ void put_line(text_afcb* file, std::string_view item) {
     new_line(file, 1);
     return;
   }
+  const bool page_ends = file->page_length != 0 && file->line >= file->page_length;
+  check_room(page_ends ? file->page : file->line, 1);
   if (item.size() > max_block_line) {
     std::size_t head = item.size() - max_block_line;
     write_buf(file, item.data(), head);
@@ -392,13 +394,7 @@ void put_line(text_afcb* file, std::string_view item) {
   std::size_t n = item.size();
   if (n > 0) std::memcpy(buffer, item.data(), n);
   buffer[n++] = LM;
-  bool page_ends = file->page_length != 0 && file->line >= file->page_length;
-  if (page_ends) {
-    buffer[n++] = PM;
-    check_room(file->page, 1);
-  } else {
-    check_room(file->line, 1);
-  }
+  if (page_ends) buffer[n++] = PM;
   write_buf(file, buffer, n);
   if (page_ends) {
     file->line = 1;
@@ -418,7 +414,9 @@ void new_line(text_afcb* file, positive_count spacing) {
   check_output(file);
   for (positive_count k = 0; k < spacing; ++k) {
     bool page_ends = file->page_length != 0 && file->line >= file->page_length;
-    check_room(page_ends ? file->page : file->line, 1);
+    // The LM is counted before a PM resets the line, so both must have room.
+    check_room(file->line, 1);
+    if (page_ends) check_room(file->page, 1);
     putc(LM, file);
     ++file->line;
     if (page_ends) {

@@ -42,6 +42,10 @@ void full_name(const char* name, char* buffer) noexcept;
 void tmp_name(char* buffer) noexcept;
 
 bool file_exists(const char* name) noexcept;
+
+// Releases a stream whose freopen failed: the C library has closed its file
+// but, in glibc, keeps the stream object until it is closed as well.
+void release_failed_reopen(std::FILE* stream) noexcept;
 // Returns 0 on success, like unlink.
 int unlink(const char* name) noexcept;
 

@@ -119,4 +119,8 @@ int unlink(const char* name) noexcept {
   return ::unlink(name);
 }
 
+void release_failed_reopen(std::FILE* stream) noexcept {
+  std::fclose(stream);
+}
+
 }  // namespace coinfold::runtime::platform

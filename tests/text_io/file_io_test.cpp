@@ -312,6 +312,16 @@ TEST_F(named_files, OpenFailuresAreNamed) {
   EXPECT_EQ(second, nullptr);
 }
 
+TEST_F(named_files, ACreatedLinkTargetHasOneName) {
+  const std::string link = dir.file("link.txt");
+  std::filesystem::create_symlink(path, link);
+  create(file, out_file, link);
+  EXPECT_EQ(name(file), std::filesystem::canonical(path).string());
+  text_afcb* second = nullptr;
+  expect_failure([&] { open(second, append_file, link); }, &rt::use_error, "s-fileio:867");
+  expect_failure([&] { open(second, append_file, path); }, &rt::use_error, "s-fileio:867");
+}
+
 TEST_F(named_files, OpensThatBothShareUseOneStream) {
   create(file, out_file, path, "shared=yes");
   text_afcb* second = nullptr;
@@ -341,6 +351,14 @@ TEST_F(named_files, ResetToInputEndsTheLineAndStartsAgain) {
   EXPECT_EQ(buffer[3], std::byte{'\n'});
   reset(file);
   EXPECT_EQ(file->read(buffer), 4u);
+}
+
+TEST_F(named_files, AFailedReopenClosesTheFile) {
+  create(file, out_file, path);
+  put(file, "abc");
+  std::filesystem::remove(path);
+  expect_failure([&] { reset(file, in_file); }, &rt::use_error, "s-fileio:1058");
+  EXPECT_EQ(file, nullptr);
 }
 
 TEST_F(named_files, DeleteRemovesTheExternalFile) {

@@ -229,8 +229,14 @@ TEST_F(text_output, CountersNeverPassTheirLastValue) {
   EXPECT_EQ(file->col, count_last);
   file->line = count_last;
   expect_failure([&] { put_line(file, "y"); }, &rt::layout_error, "count overflow");
+  expect_failure([&] { put_line(file, std::string(600, 'z')); }, &rt::layout_error,
+                 "count overflow");
+  expect_failure([&] { new_line(file); }, &rt::layout_error, "count overflow");
+  // Also where the page would end and set the line back to 1.
+  set_page_length(file, 5);
   expect_failure([&] { new_line(file); }, &rt::layout_error, "count overflow");
   EXPECT_EQ(contents(), "x");
+  set_page_length(file, 0);
   file->col = 1;
   file->line = 2;
 }
