@@ -6,7 +6,8 @@
 namespace coinfold::money {
 
 void accumulate(dollars& total, dollars three_pennies, std::int32_t times) {
-  for (std::int32_t count = 1; count <= times; ++count)
+  // Counted from 0 so that times may be the largest int32.
+  for (std::int32_t done = 0; done < times; ++done)
     total.store(total + three_pennies, {"coinfold", 14});
 }
 

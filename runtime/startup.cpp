@@ -1,5 +1,6 @@
 #include "runtime/startup.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <new>
@@ -55,16 +56,43 @@ const char* checked_env(int n) {
   return platform::environment()[n];
 }
 
-// The failure that reaches the outermost level becomes the current
-// occurrence; any other C++ exception is given an identity here, so that
-// nothing ends the process through std::terminate.
-[[noreturn]] void unhandled(exception_id e, std::string_view message) {
+void set_current(exception_id e, std::string_view message) {
   try {
     raise_exception_always(e, message);
   } catch (const failure&) {
-    notify_unhandled_exception();
-    unhandled_exception_terminate();
   }
+}
+
+// Makes the C++ exception being handled the current occurrence: a failure
+// is one already; any other exception is given an identity, so that nothing
+// ends the process through std::terminate without a report.
+void set_current_from_exception() {
+  try {
+    std::rethrow_exception(std::current_exception());
+  } catch (const failure&) {
+    return;
+  } catch (const std::bad_alloc&) {
+    set_current(&storage_error, {});
+  } catch (const std::exception& e) {
+    set_current(&program_error, e.what());
+  } catch (...) {
+    set_current(&program_error, {});
+  }
+}
+
+[[noreturn]] void unhandled() {
+  set_current_from_exception();
+  notify_unhandled_exception();
+  unhandled_exception_terminate();
+}
+
+// A failure that the compiler did not expect to leave a frame (a fault in a
+// function it takes for one that cannot throw, a failure leaving a noexcept
+// function) ends here, without the clean-up of the frames in between, but
+// still with the files closed and the report.
+[[noreturn]] void terminate_with_report() {
+  if (std::current_exception()) unhandled();
+  std::abort();
 }
 
 }  // namespace
@@ -76,21 +104,16 @@ int start(int argc, char** argv, char** envp, void (*main_procedure)()) {
   gnat_argv = argv;
   gnat_envp = envp;
   initialize();
+  std::terminate_handler previous = std::set_terminate(terminate_with_report);
   try {
     moxinit();
     main_procedure();
     moxfinal();
-  } catch (const failure&) {
-    notify_unhandled_exception();
-    unhandled_exception_terminate();
-  } catch (const std::bad_alloc&) {
-    unhandled(&storage_error, {});
-  } catch (const std::exception& e) {
-    unhandled(&program_error, e.what());
   } catch (...) {
-    unhandled(&program_error, {});
+    unhandled();
   }
   remove_SEH_handler();
+  std::set_terminate(previous);
   return the_exit_status;
 }
 
@@ -127,8 +150,11 @@ void finalize_global_list() {
     finalizable* q = p->next;
     try {
       p->finalize();
-    } catch (const failure&) {
-      if (!first.id) save_occurrence(first, current_occurrence());
+    } catch (...) {
+      if (!first.id) {
+        set_current_from_exception();
+        save_occurrence(first, current_occurrence());
+      }
     }
     p = q;
   }

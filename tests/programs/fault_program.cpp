@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "runtime/exceptions.h"
+#include "runtime/last_chance.h"
 #include "runtime/startup.h"
 
 namespace rt = coinfold::runtime;
@@ -212,6 +213,33 @@ void fault_at_shutdown() {
 
 void after_return() {}
 
+// With tracebacks on, the chain of a fault starts at the faulting load.
+[[gnu::noinline]] void fault_here() {
+  sink = *static_cast<const volatile char*>(odd_address());
+}
+
+void traceback() {
+  rt::gl_exception_tracebacks = 1;
+  std::printf("%p\n", reinterpret_cast<void*>(&fault_here));
+  fault_here();
+}
+
+// Touching only its own frame, this recursion is taken by the compiler for
+// code that cannot throw, so the calls to it have no clean-up entries.
+volatile bool never = false;
+
+int depth_only(int n) {
+  if (never) return n;
+  volatile char frame[256];
+  frame[0] = static_cast<char>(n);
+  return depth_only(n + 1) + frame[0];
+}
+
+void overflow_in_nothrow_code() {
+  says_on_exit guard{"guard cleaned up\n"};
+  sink = static_cast<char>(depth_only(0));
+}
+
 struct scenario_entry {
   std::string_view name;
   void (*run)();
@@ -241,6 +269,8 @@ constexpr scenario_entry scenarios[] = {
     {"handled", handled},
     {"fault_at_shutdown", fault_at_shutdown},
     {"after_return", after_return},
+    {"traceback", traceback},
+    {"overflow_in_nothrow_code", overflow_in_nothrow_code},
 };
 
 void scenario() {

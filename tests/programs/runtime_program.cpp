@@ -39,6 +39,17 @@ struct noting_entry final : rt::finalizable {
   void finalize() override { std::fputs(text, stdout); }
 };
 
+struct throwing_entry final : rt::finalizable {
+  void finalize() override { throw std::bad_alloc(); }
+};
+
+// A failure may not leave it: the compiler ends the process through
+// std::terminate, which still reports it.
+void no_failure_expected() noexcept {
+  rt::rcheck_12("coinfold", 14);
+}
+
+throwing_entry throwing;
 failing_entry failing_first{&rt::use_error, ""};
 failing_entry failing_second{&rt::data_error, "second"};
 noting_entry noted_old{"old entry finalized\n"};
@@ -101,6 +112,11 @@ void scenario() {
   if (s == "final_failure_empty_first") {
     attach(failing_second);
     attach(failing_first);
+  }
+  if (s == "noexcept_failure") no_failure_expected();
+  if (s == "final_foreign") {
+    attach(noted_old);
+    attach(throwing);
   }
   if (s == "moxfinal_twice") {
     attach(noted_old);

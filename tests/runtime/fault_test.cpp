@@ -102,6 +102,27 @@ TEST(FaultProcess, FaultDuringShutdownIsReported) {
   check_runs(runs);
 }
 
+TEST(FaultProcess, TracebackStartsAtTheFault) {
+  const auto r = coinfold::testing::run_process(PROGRAM_fault_program, {"traceback"});
+  EXPECT_EQ(r.status, 1);
+  const std::string head =
+      "\nExecution terminated by unhandled exception\nException name: PROGRAM_ERROR\n"
+      "Message: EXCEPTION_ACCESS_VIOLATION\nCall stack traceback locations:\n0x";
+  ASSERT_TRUE(r.err.starts_with(head)) << r.err;
+  const auto function = std::stoull(r.out, nullptr, 16);
+  const auto first = std::stoull(r.err.substr(head.size()), nullptr, 16);
+  EXPECT_GE(first, function);
+  EXPECT_LT(first, function + 256);
+}
+
+TEST(FaultProcess, OverflowWhereNoCleanUpWasExpectedIsStillReported) {
+  const auto r =
+      coinfold::testing::run_process(PROGRAM_fault_program, {"overflow_in_nothrow_code"});
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, stack_overflow);
+}
+
 TEST(FaultProcess, UnfinishedLineIsEndedBeforeTheReport) {
   const auto r = coinfold::testing::run_process(PROGRAM_fault_text_program, {});
   EXPECT_EQ(r.status, 1);
