@@ -1,3 +1,4 @@
+#include <cfenv>
 #include <cstdint>
 
 #include "runtime/platform/process.h"
@@ -21,6 +22,11 @@ std::uint16_t float_control() noexcept {
 // The memory clobber keeps loads and stores from moving across the change.
 void set_float_control(std::uint16_t word) noexcept {
   asm volatile("fldcw %0" : : "m"(word) : "memory");
+}
+
+void init_float() noexcept {
+  std::fesetenv(FE_DFL_ENV);
+  set_float_control(reset_word);
 }
 
 void reset_float_control() noexcept {

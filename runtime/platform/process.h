@@ -5,8 +5,8 @@
 
 namespace coinfold::runtime::platform {
 
-// x86-64: x87 control word 0x037F (64-bit precision, round to nearest, all
-// exceptions masked). Elsewhere: the default floating-point environment.
+// The default floating-point environment, and the x87 control word 0x037F:
+// 64-bit precision, round to nearest, all exceptions masked.
 void init_float() noexcept;
 
 // The x87 control word (x86-64 only). reset_float_control loads 0x037F only
