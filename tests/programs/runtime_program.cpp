@@ -4,11 +4,13 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/exceptions.h"
 #include "runtime/io_exceptions.h"
 #include "runtime/last_chance.h"
+#include "runtime/platform/process.h"
 #include "runtime/startup.h"
 
 namespace rt = coinfold::runtime;
@@ -114,6 +116,7 @@ void scenario() {
     attach(failing_first);
   }
   if (s == "noexcept_failure") no_failure_expected();
+  if (s == "float_control") std::printf("%#06x\n", rt::platform::float_control());
   if (s == "final_foreign") {
     attach(noted_old);
     attach(throwing);

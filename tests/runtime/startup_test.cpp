@@ -49,6 +49,7 @@ TEST(StartupProcess, ReportsAndStatus) {
        "finalization\n",
        1},
       {"moxfinal_twice", "old entry finalized\n", "", 0},
+      {"float_control", "0x037f\n", "", 0},
       {"noexcept_failure", "", "\nraised CONSTRAINT_ERROR : coinfold:14 range check failed\n", 1},
       {"final_foreign", "old entry finalized\n",
        "\nraised PROGRAM_ERROR : exception STORAGE_ERROR raised during finalization\n", 1},
