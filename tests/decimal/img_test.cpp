@@ -178,7 +178,7 @@ const std::vector<row> rows_64 = {
 TEST(ImageDecimal, Rows) {
   for (const row& r : rows) {
     SCOPED_TRACE(::testing::Message() << "v " << r.v << " scale " << r.scale << " fore " << r.fore
-                                    << " aft " << r.aft << " exp " << r.exp);
+                                      << " aft " << r.aft << " exp " << r.exp);
     ASSERT_TRUE(fits_32(r.v));
     EXPECT_EQ(image32(static_cast<std::int32_t>(r.v), r.scale, r.fore, r.aft, r.exp), r.image);
     EXPECT_EQ(image64(r.v, r.scale, r.fore, r.aft, r.exp), r.image);
@@ -188,7 +188,7 @@ TEST(ImageDecimal, Rows) {
 TEST(ImageDecimal, Rows64) {
   for (const row& r : rows_64) {
     SCOPED_TRACE(::testing::Message() << "v " << r.v << " scale " << r.scale << " fore " << r.fore
-                                    << " aft " << r.aft << " exp " << r.exp);
+                                      << " aft " << r.aft << " exp " << r.exp);
     EXPECT_EQ(image64(r.v, r.scale, r.fore, r.aft, r.exp), r.image);
   }
 }
@@ -214,7 +214,7 @@ TEST(ImageDecimal, LengthOfHugeImages) {
   };
   for (const huge& h : cases) {
     SCOPED_TRACE(::testing::Message() << "v " << h.v << " scale " << h.scale << " fore " << h.fore
-                                    << " aft " << h.aft << " exp " << h.exp);
+                                      << " aft " << h.aft << " exp " << h.exp);
     EXPECT_EQ(image_length_decimal(static_cast<std::int32_t>(h.v), h.scale, h.fore, h.aft, h.exp),
               h.length);
     EXPECT_EQ(image_length_long_long_decimal(h.v, h.scale, h.fore, h.aft, h.exp), h.length);
@@ -388,7 +388,7 @@ TEST(ImageDecimal, RandomSweep) {
     int exp = pick(0, 2) == 0 ? 0 : pick(0, 5);
     std::string expected = reference(v, scale, fore, aft, exp);
     SCOPED_TRACE(::testing::Message() << "v " << v << " scale " << scale << " fore " << fore
-                                    << " aft " << aft << " exp " << exp);
+                                      << " aft " << aft << " exp " << exp);
     ASSERT_EQ(image64(v, scale, fore, aft, exp), expected);
     if (fits_32(v)) {
       ASSERT_EQ(image32(static_cast<std::int32_t>(v), scale, fore, aft, exp), expected);
@@ -408,7 +408,7 @@ TEST(ImageDecimal, SameAsTheLayoutStep) {
     int aft = pick(0, 12);
     int exp = pick(0, 4) == 0 ? pick(0, 3) : 0;
     SCOPED_TRACE(::testing::Message() << "v " << v << " scale " << scale << " fore " << fore
-                                    << " aft " << aft << " exp " << exp);
+                                      << " aft " << aft << " exp " << exp);
     std::string digs = image_integer(v);
     std::int64_t n =
         decimal_digits_length(digs.data(), static_cast<int>(digs.size()), scale, fore, aft, exp);
