@@ -119,9 +119,7 @@ exception_occurrence& current_occurrence() noexcept {
 }
 
 RAISE_PATH void raise_exception(exception_id e, std::string_view message) {
-  if (!e) return;
-  set_exception_msg(e, message);
-  propagate();
+  if (e) raise_exception_always(e, message);
 }
 
 RAISE_PATH void raise_exception_always(exception_id e, std::string_view message) {
@@ -130,8 +128,7 @@ RAISE_PATH void raise_exception_always(exception_id e, std::string_view message)
 }
 
 RAISE_PATH void raise_exception_no_defer(exception_id e, std::string_view message) {
-  set_exception_msg(e, message);
-  propagate();
+  raise_exception_always(e, message);
 }
 
 RAISE_PATH void raise_with_location_and_msg(exception_id e, const char* file, int line,
