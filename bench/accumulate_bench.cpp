@@ -1,7 +1,7 @@
 // The driver's checked accumulation: time per checked addition.
 #include <benchmark/benchmark.h>
 
-#include "money/coinfold.h"
+#include <coinfold/money/coinfold.h>
 
 namespace {
 

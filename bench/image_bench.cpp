@@ -13,7 +13,7 @@
 #include <random>
 #include <vector>
 
-#include "decimal/img_dec.h"
+#include <coinfold/decimal/img_dec.h>
 #include "tests/support/allocation_count.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "decimal/decimal_aux.h"
-#include "text_io/text_io.h"
+#include <coinfold/decimal/decimal_aux.h>
+#include <coinfold/text_io/text_io.h>
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "decimal/val_dec.h"
-#include "decimal/val_real.h"
+#include <coinfold/decimal/val_dec.h>
+#include <coinfold/decimal/val_real.h>
 
 namespace {
 

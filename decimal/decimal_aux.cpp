@@ -1,14 +1,14 @@
-#include "decimal/decimal_aux.h"
+#include <coinfold/decimal/decimal_aux.h>
 
 #include <algorithm>
 #include <climits>
 #include <string>
 #include <string_view>
 
-#include "decimal/generic_aux.h"
-#include "decimal/img_dec.h"
-#include "decimal/img_lld.h"
-#include "runtime/io_exceptions.h"
+#include <coinfold/decimal/generic_aux.h>
+#include <coinfold/decimal/img_dec.h>
+#include <coinfold/decimal/img_lld.h>
+#include <coinfold/runtime/io_exceptions.h>
 
 namespace coinfold::decimal {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "text_io/text_io.h"
+#include <coinfold/text_io/text_io.h>
 
 namespace coinfold::decimal {
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <span>
 
-#include "decimal/decimal_aux.h"
-#include "text_io/text_io.h"
+#include <coinfold/decimal/decimal_aux.h>
+#include <coinfold/text_io/text_io.h>
 
 namespace coinfold::decimal {
 

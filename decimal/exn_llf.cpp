@@ -1,4 +1,4 @@
-#include "decimal/exn_llf.h"
+#include <coinfold/decimal/exn_llf.h>
 
 namespace coinfold::decimal {
 

@@ -1,6 +1,6 @@
-#include "decimal/generic_aux.h"
+#include <coinfold/decimal/generic_aux.h>
 
-#include "runtime/io_exceptions.h"
+#include <coinfold/runtime/io_exceptions.h>
 
 namespace coinfold::decimal {
 

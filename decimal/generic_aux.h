@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "text_io/text_io.h"
+#include <coinfold/text_io/text_io.h>
 
 namespace coinfold::decimal {
 

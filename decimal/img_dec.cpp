@@ -1,11 +1,11 @@
-#include "decimal/img_dec.h"
+#include <coinfold/decimal/img_dec.h>
 
 #include <bit>
 #include <cstring>
 
-#include "decimal/img_int.h"
-#include "decimal/img_lli.h"
-#include "decimal/integer_digits.h"
+#include <coinfold/decimal/img_int.h>
+#include <coinfold/decimal/img_lli.h>
+#include <coinfold/decimal/integer_digits.h>
 
 namespace coinfold::decimal {
 

@@ -1,7 +1,7 @@
-#include "decimal/img_lld.h"
+#include <coinfold/decimal/img_lld.h>
 
-#include "decimal/img_dec.h"
-#include "decimal/img_lli.h"
+#include <coinfold/decimal/img_dec.h>
+#include <coinfold/decimal/img_lli.h>
 
 namespace coinfold::decimal {
 

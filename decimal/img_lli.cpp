@@ -1,6 +1,6 @@
-#include "decimal/img_lli.h"
+#include <coinfold/decimal/img_lli.h>
 
-#include "decimal/integer_digits.h"
+#include <coinfold/decimal/integer_digits.h>
 
 namespace coinfold::decimal {
 

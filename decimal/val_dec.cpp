@@ -1,9 +1,9 @@
-#include "decimal/val_dec.h"
+#include <coinfold/decimal/val_dec.h>
 
 #include <limits>
 
-#include "decimal/val_real.h"
-#include "runtime/exceptions.h"
+#include <coinfold/decimal/val_real.h>
+#include <coinfold/runtime/exceptions.h>
 
 namespace coinfold::decimal {
 

@@ -1,7 +1,7 @@
-#include "decimal/val_lld.h"
+#include <coinfold/decimal/val_lld.h>
 
-#include "decimal/val_real.h"
-#include "runtime/exceptions.h"
+#include <coinfold/decimal/val_real.h>
+#include <coinfold/runtime/exceptions.h>
 
 namespace coinfold::decimal {
 

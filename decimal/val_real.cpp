@@ -1,14 +1,14 @@
-#include "decimal/val_real.h"
+#include <coinfold/decimal/val_real.h>
 
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
-#include "decimal/exn_llf.h"
-#include "decimal/val_util.h"
-#include "runtime/exceptions.h"
-#include "runtime/platform/process.h"
+#include <coinfold/decimal/exn_llf.h>
+#include <coinfold/decimal/val_util.h>
+#include <coinfold/runtime/exceptions.h>
+#include <coinfold/runtime/platform/process.h>
 
 // Values are defined by the x87 80-bit format: a 64-bit significand, every
 // step rounded to nearest. Another long double would give other values.

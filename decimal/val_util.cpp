@@ -1,6 +1,6 @@
-#include "decimal/val_util.h"
+#include <coinfold/decimal/val_util.h>
 
-#include "runtime/exceptions.h"
+#include <coinfold/runtime/exceptions.h>
 
 namespace coinfold::decimal {
 

@@ -8,11 +8,11 @@
 #include <cstring>
 #include <memory>
 
-#include "decimal/val_dec.h"
-#include "decimal/val_lld.h"
-#include "decimal/val_real.h"
+#include <coinfold/decimal/val_dec.h>
+#include <coinfold/decimal/val_lld.h>
+#include <coinfold/decimal/val_real.h>
+#include <coinfold/runtime/exceptions.h>
 #include "fuzz/fuzz_input.h"
-#include "runtime/exceptions.h"
 
 using namespace coinfold;
 

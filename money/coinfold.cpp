@@ -1,7 +1,7 @@
-#include "money/coinfold.h"
+#include <coinfold/money/coinfold.h>
 
-#include "decimal/decimal_io.h"
-#include "text_io/text_io.h"
+#include <coinfold/decimal/decimal_io.h>
+#include <coinfold/text_io/text_io.h>
 
 namespace coinfold::money {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "money/dollars.h"
+#include <coinfold/money/dollars.h>
 
 namespace coinfold::money {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "runtime/exceptions.h"
+#include <coinfold/runtime/exceptions.h>
 
 namespace coinfold::money {
 

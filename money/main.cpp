@@ -1,5 +1,5 @@
-#include "money/coinfold.h"
-#include "runtime/startup.h"
+#include <coinfold/money/coinfold.h>
+#include <coinfold/runtime/startup.h>
 
 int main(int argc, char** argv, char** envp) {
   return coinfold::runtime::start(argc, argv, envp, coinfold::money::coinfold);

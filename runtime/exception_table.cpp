@@ -1,9 +1,9 @@
-#include "runtime/exception_table.h"
+#include <coinfold/runtime/exception_table.h>
 
 #include <algorithm>
 #include <cstring>
 
-#include "runtime/system_lock.h"
+#include <coinfold/runtime/system_lock.h>
 
 namespace coinfold::runtime {
 

@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-#include "runtime/exceptions.h"
+#include <coinfold/runtime/exceptions.h>
 
 namespace coinfold::runtime {
 

@@ -1,12 +1,12 @@
-#include "runtime/exceptions.h"
+#include <coinfold/runtime/exceptions.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cstring>
 
-#include "runtime/exception_table.h"
-#include "runtime/last_chance.h"
-#include "runtime/traceback.h"
+#include <coinfold/runtime/exception_table.h>
+#include <coinfold/runtime/last_chance.h>
+#include <coinfold/runtime/traceback.h>
 
 // Code on the raise path lives in its own section, so that a captured call
 // chain can leave it out: the chain starts where the failure was raised.

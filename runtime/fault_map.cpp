@@ -1,9 +1,9 @@
-#include "runtime/fault_map.h"
+#include <coinfold/runtime/fault_map.h>
 
 #include <cstdint>
 
-#include "runtime/exceptions.h"
-#include "runtime/platform/faults.h"
+#include <coinfold/runtime/exceptions.h>
+#include <coinfold/runtime/platform/faults.h>
 
 namespace coinfold::runtime {
 

@@ -1,6 +1,6 @@
-#include "runtime/io_exceptions.h"
+#include <coinfold/runtime/io_exceptions.h>
 
-#include "runtime/exception_table.h"
+#include <coinfold/runtime/exception_table.h>
 
 namespace coinfold::runtime {
 

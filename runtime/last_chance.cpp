@@ -1,9 +1,9 @@
-#include "runtime/last_chance.h"
+#include <coinfold/runtime/last_chance.h>
 
 #include <cstdio>
 #include <cstring>
 
-#include "runtime/startup.h"
+#include <coinfold/runtime/startup.h>
 
 namespace coinfold::runtime {
 

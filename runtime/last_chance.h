@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/exceptions.h"
+#include <coinfold/runtime/exceptions.h>
 
 namespace coinfold::runtime {
 

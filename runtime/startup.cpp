@@ -1,4 +1,4 @@
-#include "runtime/startup.h"
+#include <coinfold/runtime/startup.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -6,12 +6,12 @@
 #include <new>
 #include <string>
 
-#include "runtime/exception_table.h"
-#include "runtime/exceptions.h"
-#include "runtime/fault_map.h"
-#include "runtime/io_exceptions.h"
-#include "runtime/last_chance.h"
-#include "runtime/platform/process.h"
+#include <coinfold/runtime/exception_table.h>
+#include <coinfold/runtime/exceptions.h>
+#include <coinfold/runtime/fault_map.h>
+#include <coinfold/runtime/io_exceptions.h>
+#include <coinfold/runtime/last_chance.h>
+#include <coinfold/runtime/platform/process.h>
 
 namespace coinfold::runtime {
 

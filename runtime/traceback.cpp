@@ -1,4 +1,4 @@
-#include "runtime/traceback.h"
+#include <coinfold/runtime/traceback.h>
 
 #include <unwind.h>
 

@@ -1,8 +1,8 @@
-#include "text_io/file_control_block.h"
+#include <coinfold/text_io/file_control_block.h>
 
 #include <cstring>
 
-#include "runtime/startup.h"
+#include <coinfold/runtime/startup.h>
 
 namespace coinfold::text_io {
 

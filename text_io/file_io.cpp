@@ -1,13 +1,13 @@
-#include "text_io/file_io.h"
+#include <coinfold/text_io/file_io.h>
 
 #include <cstring>
 #include <memory>
 #include <string>
 
-#include "runtime/exceptions.h"
-#include "runtime/io_exceptions.h"
-#include "runtime/startup.h"
-#include "runtime/system_lock.h"
+#include <coinfold/runtime/exceptions.h>
+#include <coinfold/runtime/io_exceptions.h>
+#include <coinfold/runtime/startup.h>
+#include <coinfold/runtime/system_lock.h>
 
 namespace coinfold::text_io {
 

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string_view>
 
-#include "runtime/platform/files.h"
-#include "text_io/file_control_block.h"
+#include <coinfold/runtime/platform/files.h>
+#include <coinfold/text_io/file_control_block.h>
 
 namespace coinfold::text_io {
 

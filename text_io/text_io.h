@@ -8,9 +8,9 @@
 #include <span>
 #include <string_view>
 
-#include "runtime/platform/files.h"
-#include "text_io/file_control_block.h"
-#include "text_io/file_io.h"
+#include <coinfold/runtime/platform/files.h>
+#include <coinfold/text_io/file_control_block.h>
+#include <coinfold/text_io/file_io.h>
 
 namespace coinfold::text_io {
 
@@ -99,6 +99,17 @@ void new_line(positive_count spacing = 1);
 void new_page(text_afcb* file);
 void new_page();
 void flush();
+
+// Input. The forms without a file act on current_in.
+char get(text_afcb* file);
+char get();
+
+// The stream's characters as codes 0 .. 255 or eof_char, with no check and
+// no bookkeeping. getc and nextc raise device_error on a read error; nextc
+// peeks with one push-back; ungetc does nothing for eof_char.
+int getc(text_afcb* file);
+int nextc(text_afcb* file);
+void ungetc(int ch, text_afcb* file);
 
 // One byte to the stream, with no check and no bookkeeping.
 void putc(int ch, text_afcb* file);

@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <iterator>
 
-#include "runtime/platform/faults.h"
+#include <coinfold/runtime/platform/faults.h>
 
 namespace coinfold::runtime::platform {
 

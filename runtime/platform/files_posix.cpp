@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "runtime/platform/files.h"
+#include <coinfold/runtime/platform/files.h>
 
 namespace coinfold::runtime::platform {
 

@@ -1,7 +1,7 @@
 #include <cfenv>
 #include <cstdint>
 
-#include "runtime/platform/process.h"
+#include <coinfold/runtime/platform/process.h>
 
 #if !defined(__x86_64__) && !defined(__i386__)
 #error "the decimal scanners need the x87 floating-point unit"

@@ -1,6 +1,6 @@
 #include <cstdlib>
 
-#include "runtime/platform/process.h"
+#include <coinfold/runtime/platform/process.h>
 
 extern char** environ;
 

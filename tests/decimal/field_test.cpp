@@ -4,14 +4,14 @@
 #include <cstdio>
 #include <string>
 
-#include "decimal/decimal_aux.h"
-#include "decimal/img_dec.h"
-#include "runtime/exceptions.h"
-#include "runtime/io_exceptions.h"
+#include <coinfold/decimal/decimal_aux.h>
+#include <coinfold/decimal/img_dec.h>
+#include <coinfold/runtime/exceptions.h>
+#include <coinfold/runtime/io_exceptions.h>
+#include <coinfold/text_io/text_io.h>
 #include "tests/support/allocation_count.h"
 #include "tests/support/failure.h"
 #include "tests/support/process.h"
-#include "text_io/text_io.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "decimal/img_dec.h"
-#include "decimal/img_int.h"
-#include "decimal/img_lld.h"
-#include "decimal/img_lli.h"
+#include <coinfold/decimal/img_dec.h>
+#include <coinfold/decimal/img_int.h>
+#include <coinfold/decimal/img_lld.h>
+#include <coinfold/decimal/img_lli.h>
 #include "tests/support/allocation_count.h"
 
 namespace coinfold::decimal {

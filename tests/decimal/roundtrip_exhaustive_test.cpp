@@ -11,10 +11,10 @@
 #include <thread>
 #include <vector>
 
-#include "decimal/img_dec.h"
-#include "decimal/val_dec.h"
-#include "decimal/val_real.h"
-#include "runtime/exceptions.h"
+#include <coinfold/decimal/img_dec.h>
+#include <coinfold/decimal/val_dec.h>
+#include <coinfold/decimal/val_real.h>
+#include <coinfold/runtime/exceptions.h>
 
 namespace coinfold::decimal {
 namespace {

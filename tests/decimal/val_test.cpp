@@ -8,13 +8,13 @@
 #include <string_view>
 #include <vector>
 
-#include "decimal/exn_llf.h"
-#include "decimal/val_dec.h"
-#include "decimal/val_lld.h"
-#include "decimal/val_real.h"
-#include "decimal/val_util.h"
-#include "runtime/exceptions.h"
-#include "runtime/platform/process.h"
+#include <coinfold/decimal/exn_llf.h>
+#include <coinfold/decimal/val_dec.h>
+#include <coinfold/decimal/val_lld.h>
+#include <coinfold/decimal/val_real.h>
+#include <coinfold/decimal/val_util.h>
+#include <coinfold/runtime/exceptions.h>
+#include <coinfold/runtime/platform/process.h>
 #include "tests/support/failure.h"
 
 namespace coinfold::decimal {

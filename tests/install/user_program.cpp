@@ -1,7 +1,7 @@
-#include "decimal/decimal_io.h"
-#include "money/dollars.h"
-#include "runtime/startup.h"
-#include "text_io/text_io.h"
+#include <coinfold/decimal/decimal_io.h>
+#include <coinfold/money/dollars.h>
+#include <coinfold/runtime/startup.h>
+#include <coinfold/text_io/text_io.h>
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <string>
 
-#include "decimal/decimal_io.h"
-#include "money/coinfold.h"
-#include "money/dollars.h"
-#include "runtime/exceptions.h"
+#include <coinfold/decimal/decimal_io.h>
+#include <coinfold/money/coinfold.h>
+#include <coinfold/money/dollars.h>
+#include <coinfold/runtime/exceptions.h>
+#include <coinfold/text_io/text_io.h>
 #include "tests/support/process.h"
-#include "text_io/text_io.h"
 
 namespace {
 

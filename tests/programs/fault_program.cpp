@@ -12,9 +12,9 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/exceptions.h"
-#include "runtime/last_chance.h"
-#include "runtime/startup.h"
+#include <coinfold/runtime/exceptions.h>
+#include <coinfold/runtime/last_chance.h>
+#include <coinfold/runtime/startup.h>
 
 namespace rt = coinfold::runtime;
 

@@ -3,8 +3,8 @@
 
 #include <cstdlib>
 
-#include "runtime/startup.h"
-#include "text_io/text_io.h"
+#include <coinfold/runtime/startup.h>
+#include <coinfold/text_io/text_io.h>
 
 namespace {
 

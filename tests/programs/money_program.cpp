@@ -1,9 +1,9 @@
 // The money type under the real start-up: an accumulation that leaves the
 // range, and the defaults of dollar_io.
-#include "decimal/decimal_io.h"
-#include "money/coinfold.h"
-#include "runtime/startup.h"
-#include "text_io/text_io.h"
+#include <coinfold/decimal/decimal_io.h>
+#include <coinfold/money/coinfold.h>
+#include <coinfold/runtime/startup.h>
+#include <coinfold/text_io/text_io.h>
 
 namespace money = coinfold::money;
 namespace tio = coinfold::text_io;

@@ -7,11 +7,11 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/exceptions.h"
-#include "runtime/io_exceptions.h"
-#include "runtime/last_chance.h"
-#include "runtime/platform/process.h"
-#include "runtime/startup.h"
+#include <coinfold/runtime/exceptions.h>
+#include <coinfold/runtime/io_exceptions.h>
+#include <coinfold/runtime/last_chance.h>
+#include <coinfold/runtime/platform/process.h>
+#include <coinfold/runtime/startup.h>
 
 namespace rt = coinfold::runtime;
 

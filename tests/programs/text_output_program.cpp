@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "runtime/exceptions.h"
-#include "runtime/startup.h"
-#include "text_io/text_io.h"
+#include <coinfold/runtime/exceptions.h>
+#include <coinfold/runtime/startup.h>
+#include <coinfold/text_io/text_io.h>
 
 namespace rt = coinfold::runtime;
 namespace tio = coinfold::text_io;

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "runtime/exception_table.h"
-#include "runtime/exceptions.h"
-#include "runtime/io_exceptions.h"
-#include "runtime/last_chance.h"
+#include <coinfold/runtime/exception_table.h>
+#include <coinfold/runtime/exceptions.h>
+#include <coinfold/runtime/io_exceptions.h>
+#include <coinfold/runtime/last_chance.h>
 #include "tests/support/failure.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "runtime/exceptions.h"
+#include <coinfold/runtime/exceptions.h>
 
 namespace coinfold::testing {
 

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "runtime/exceptions.h"
-#include "runtime/io_exceptions.h"
-#include "runtime/startup.h"
+#include <coinfold/runtime/exceptions.h>
+#include <coinfold/runtime/io_exceptions.h>
+#include <coinfold/runtime/startup.h>
+#include <coinfold/text_io/file_io.h>
+#include <coinfold/text_io/text_io.h>
 #include "tests/support/failure.h"
 #include "tests/support/process.h"
-#include "text_io/file_io.h"
-#include "text_io/text_io.h"
 
 namespace coinfold::testing {
 
