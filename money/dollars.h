@@ -1,8 +1,13 @@
-// Decimal fixed-point types held as scaled 32-bit integers, and the money
-// type dollars.
+// Decimal fixed-point types held as scaled 32- or 64-bit integers, their
+// comparisons and text, and the money type dollars.
 #pragma once
 
+#include <compare>
+#include <concepts>
 #include <cstdint>
+#include <source_location>
+#include <string>
+#include <type_traits>
 
 #include <coinfold/runtime/exceptions.h>
 
@@ -12,59 +17,124 @@ namespace coinfold::money {
 struct site {
   const char* file;
   int line;
+
+  // A place in the source: its file name without the directories (they
+  // depend on where the program was built), and its line.
+  static constexpr site from(const std::source_location& where) noexcept {
+    const char* file = where.file_name();
+    for (const char* p = file; *p != '\0'; ++p)
+      if (*p == '/' || *p == '\\') file = p + 1;
+    return {file, static_cast<int>(where.line())};
+  }
 };
 
-// A value is a count of units of 10^-Scale in First .. Last. Fore and Aft are
-// the text layout the type needs. Arithmetic gives plain counts; only a store
-// checks the range.
-template <int Scale, std::int32_t First, std::int32_t Last, int Fore, int Aft>
-class fixed_decimal {
+// The two representations a decimal fixed-point type may have.
+template <class Rep>
+concept fixed_decimal_rep = std::same_as<Rep, std::int32_t> || std::same_as<Rep, std::int64_t>;
+
+// A value is a count of units of 10^-Scale in First .. Last, held in Rep.
+// Fore and Aft are the text layout the type needs. Arithmetic gives plain
+// counts; only a store checks the range.
+template <fixed_decimal_rep Rep, int Scale, Rep First, Rep Last, int Fore, int Aft>
+class basic_fixed_decimal {
   static_assert(First <= Last);
+  static_assert(Fore >= 0 && Fore <= 255 && Aft >= 0 && Aft <= 255, "Fore and Aft are widths");
 
  public:
-  using rep = std::int32_t;
+  using rep = Rep;
   static constexpr int scale = Scale;
   static constexpr rep first = First;
   static constexpr rep last = Last;
   static constexpr int fore = Fore;
   static constexpr int aft = Aft;
 
-  constexpr fixed_decimal() noexcept = default;
+  constexpr basic_fixed_decimal() noexcept = default;
 
   // A literal: its count is fixed before the program runs.
-  static consteval fixed_decimal literal(rep count) {
+  static consteval basic_fixed_decimal literal(rep count) {
     if (count < First || count > Last) throw "literal out of the type's range";
-    return fixed_decimal(count);
+    return basic_fixed_decimal(count);
   }
 
   constexpr rep count() const noexcept { return count_; }
 
   // The range-checked store: the value is tested before it is stored, and a
-  // failed test leaves the object as it was.
+  // failed test leaves the object as it was. A failed test raises
+  // constraint_error "file:line range check failed" naming where; the form
+  // without a site names the caller's own file and line.
   void store(rep value, site where) {
     if (value < First || value > Last) runtime::rcheck_12(where.file, where.line);
     count_ = value;
   }
+  void store(rep value, std::source_location where = std::source_location::current()) {
+    store(value, site::from(where));
+  }
 
-  // A value of the type from a plain count, with the same check.
-  static fixed_decimal checked(rep value, site where) {
-    fixed_decimal d;
+  // A value of the type from a run-time count, with the same check.
+  static basic_fixed_decimal checked(rep value, site where) {
+    basic_fixed_decimal d;
     d.store(value, where);
     return d;
   }
+  static basic_fixed_decimal checked(rep value,
+                                     std::source_location where = std::source_location::current()) {
+    return checked(value, site::from(where));
+  }
+
+  // Two values of one type compare as their counts.
+  friend constexpr bool operator==(basic_fixed_decimal, basic_fixed_decimal) noexcept = default;
+  friend constexpr std::strong_ordering operator<=>(basic_fixed_decimal,
+                                                    basic_fixed_decimal) noexcept = default;
 
  private:
-  constexpr explicit fixed_decimal(rep count) noexcept : count_(count) {}
+  constexpr explicit basic_fixed_decimal(rep count) noexcept : count_(count) {}
   rep count_ = First;
 };
 
-// The sum of two counts, as a 32-bit word: no overflow check. Two valid
-// dollars cannot overflow it.
-template <int S, std::int32_t F, std::int32_t L, int Fo, int A>
-constexpr std::int32_t operator+(fixed_decimal<S, F, L, Fo, A> a,
-                                 fixed_decimal<S, F, L, Fo, A> b) noexcept {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a.count()) +
-                                   static_cast<std::uint32_t>(b.count()));
+// The types with a 32-bit count, and their 64-bit twins.
+template <int Scale, std::int32_t First, std::int32_t Last, int Fore, int Aft>
+using fixed_decimal = basic_fixed_decimal<std::int32_t, Scale, First, Last, Fore, Aft>;
+template <int Scale, std::int64_t First, std::int64_t Last, int Fore, int Aft>
+using fixed_decimal_64 = basic_fixed_decimal<std::int64_t, Scale, First, Last, Fore, Aft>;
+
+// The sum of two counts, in the representation's word: no overflow check
+// (the sum wraps). Two valid dollars cannot overflow it.
+template <class R, int S, R F, R L, int Fo, int A>
+constexpr R operator+(basic_fixed_decimal<R, S, F, L, Fo, A> a,
+                      basic_fixed_decimal<R, S, F, L, Fo, A> b) noexcept {
+  using unsigned_rep = std::make_unsigned_t<R>;
+  return static_cast<R>(static_cast<unsigned_rep>(a.count()) +
+                        static_cast<unsigned_rep>(b.count()));
+}
+
+// The widths of a text layout, 0 .. 255.
+inline constexpr int width_last = 255;
+
+// The exact image of count * 10^-scale laid out by fore, aft and exp (each
+// 0 .. width_last), as the decimal field output writes it.
+std::string decimal_text(std::int32_t count, int scale, int fore, int aft, int exp);
+std::string decimal_text(std::int64_t count, int scale, int fore, int aft, int exp);
+
+// The text of a value in its type's own layout: Fore and Aft of the type,
+// no exponent ("   3000.00" for dollars).
+template <class R, int S, R F, R L, int Fo, int A>
+std::string to_string(basic_fixed_decimal<R, S, F, L, Fo, A> x) {
+  return decimal_text(x.count(), S, Fo, A, 0);
+}
+
+// The text of a value with the layout given: fore characters at least
+// before the point, aft digits after it (0 gives one) and, when exp is not
+// 0, an exponent of at least exp characters after the "E". A width outside
+// 0 .. width_last fails the range check at the caller's place.
+template <class R, int S, R F, R L, int Fo, int A>
+std::string to_string(basic_fixed_decimal<R, S, F, L, Fo, A> x, int fore, int aft, int exp = 0,
+                      std::source_location where = std::source_location::current()) {
+  const auto outside = [](int width) { return width < 0 || width > width_last; };
+  if (outside(fore) || outside(aft) || outside(exp)) {
+    const site at = site::from(where);
+    runtime::rcheck_12(at.file, at.line);
+  }
+  return decimal_text(x.count(), S, fore, aft, exp);
 }
 
 // 0.00 .. 100_000.00 in hundredths.

@@ -6,6 +6,7 @@
 
 #include <coinfold/runtime/exceptions.h>
 #include <coinfold/runtime/io_exceptions.h>
+#include <coinfold/runtime/platform/files.h>
 #include <coinfold/runtime/startup.h>
 #include <coinfold/runtime/system_lock.h>
 
@@ -36,7 +37,7 @@ class file_io_clean_up_type final : public runtime::finalizable {
     }
     while (temp_files) {
       temp_file_record* record = temp_files;
-      platform::unlink(record->name);
+      platform::unlink(record->name.c_str());
       temp_files = record->next;
       delete record;
     }
@@ -99,7 +100,7 @@ shared_status_type shared_parameter(std::string_view form) {
 
 void add_temp_file(const char* name) {
   auto* record = new temp_file_record;
-  std::strcpy(record->name, name);
+  record->name = name;
   runtime::task_lock lock;
   record->next = temp_files;
   temp_files = record;

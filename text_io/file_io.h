@@ -4,9 +4,9 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
 #include <string_view>
 
-#include <coinfold/runtime/platform/files.h>
 #include <coinfold/text_io/file_control_block.h>
 
 namespace coinfold::text_io {
@@ -14,9 +14,10 @@ namespace coinfold::text_io {
 // Head of the chain of open files; the newest is first.
 extern afcb* open_files;
 
+// A temporary file to be removed at shutdown, by its full name.
 struct temp_file_record {
   temp_file_record* next = nullptr;
-  char name[runtime::platform::max_path_len + 1] = {};
+  std::string name;
 };
 // Temporary files still to be removed at shutdown; the newest is first.
 extern temp_file_record* temp_files;
@@ -39,6 +40,25 @@ std::string_view form(const afcb* file);
 file_mode mode(const afcb* file);
 inline bool is_open(const afcb* file) noexcept {
   return file != nullptr;
+}
+
+// A bare nullptr is no file of any kind: these take it before the overloads
+// for each kind of file could make the call ambiguous, and fail as for a
+// file that is not open.
+inline void flush(std::nullptr_t) {
+  flush(static_cast<afcb*>(nullptr));
+}
+inline std::string_view name(std::nullptr_t) {
+  return name(static_cast<const afcb*>(nullptr));
+}
+inline std::string_view form(std::nullptr_t) {
+  return form(static_cast<const afcb*>(nullptr));
+}
+inline file_mode mode(std::nullptr_t) {
+  return mode(static_cast<const afcb*>(nullptr));
+}
+inline constexpr bool is_open(std::nullptr_t) noexcept {
+  return false;
 }
 
 void check_file_open(const afcb* file);

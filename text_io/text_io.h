@@ -8,7 +8,6 @@
 #include <span>
 #include <string_view>
 
-#include <coinfold/runtime/platform/files.h>
 #include <coinfold/text_io/file_control_block.h>
 #include <coinfold/text_io/file_io.h>
 
@@ -22,7 +21,7 @@ inline constexpr count unbounded = 0;
 
 inline constexpr char LM = '\n';
 inline constexpr char PM = '\f';
-inline constexpr int eof_char = runtime::platform::constant_eof;
+inline constexpr int eof_char = EOF;
 
 class text_afcb final : public afcb {
  public:
@@ -65,6 +64,24 @@ void close(text_afcb*& file);
 void delete_file(text_afcb*& file);
 void reset(text_afcb*& file, file_mode mode);
 void reset(text_afcb*& file);
+
+// The file-level operations of a text file are those of every file; these
+// make a text handle pick them by its own kind.
+inline void flush(text_afcb* file) {
+  flush(static_cast<afcb*>(file));
+}
+inline std::string_view name(const text_afcb* file) {
+  return name(static_cast<const afcb*>(file));
+}
+inline std::string_view form(const text_afcb* file) {
+  return form(static_cast<const afcb*>(file));
+}
+inline file_mode mode(const text_afcb* file) {
+  return mode(static_cast<const afcb*>(file));
+}
+inline bool is_open(const text_afcb* file) noexcept {
+  return file != nullptr;
+}
 
 // The current and standard files.
 text_afcb* current_input() noexcept;

@@ -1,28 +1,84 @@
-# Installs the build tree into a fresh prefix, builds the user project
-# against it and checks what its program writes.
+# One step of the package tests, run as a script:
+#   install       installs the build tree into a fresh prefix;
+#   find_package  builds the user project against it with find_package,
+#                 checks what its programs write, that every installed header
+#                 compiles alone, and that the README shows the example;
+#   pkg_config    builds the user program with only the flags pkg-config gives.
 set(prefix ${WORK}/prefix)
-file(REMOVE_RECURSE ${WORK})
-execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix}
-                RESULT_VARIABLE rc OUTPUT_QUIET)
-if(rc)
-  message(FATAL_ERROR "install failed")
-endif()
-execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE} -B ${WORK}/user -G Ninja
-                        -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${CXX}
-                RESULT_VARIABLE rc)
-if(rc)
-  message(FATAL_ERROR "configuring the user project failed")
-endif()
-execute_process(COMMAND ${CMAKE_COMMAND} --build ${WORK}/user RESULT_VARIABLE rc)
-if(rc)
-  message(FATAL_ERROR "building the user project failed")
-endif()
-execute_process(COMMAND ${WORK}/user/user_program RESULT_VARIABLE status
-                OUTPUT_VARIABLE out ERROR_VARIABLE err)
-set(want_err "\nraised CONSTRAINT_ERROR : user:2 range check failed\n")
-if(NOT status EQUAL 1 OR NOT out STREQUAL "    123.45\n" OR NOT err STREQUAL want_err)
-  message(FATAL_ERROR "user program: status ${status}, out [${out}], err [${err}]")
-endif()
-if(NOT EXISTS ${prefix}/bin/coinfold)
-  message(FATAL_ERROR "coinfold not installed")
+
+function(run what)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc)
+  if(rc)
+    message(FATAL_ERROR "${what} failed (${rc})")
+  endif()
+endfunction()
+
+# The user program writes one amount, then fails a range check at user:2.
+function(check_user_program program)
+  execute_process(COMMAND ${program} RESULT_VARIABLE status OUTPUT_VARIABLE out
+                  ERROR_VARIABLE err)
+  set(want_err "\nraised CONSTRAINT_ERROR : user:2 range check failed\n")
+  if(NOT status EQUAL 1 OR NOT out STREQUAL "    123.45\n" OR NOT err STREQUAL want_err)
+    message(FATAL_ERROR "${program}: status ${status}, out [${out}], err [${err}]")
+  endif()
+endfunction()
+
+if(STEP STREQUAL "install")
+  file(REMOVE_RECURSE ${WORK})
+  run("install" ${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix})
+  if(NOT EXISTS ${prefix}/bin/coinfold)
+    message(FATAL_ERROR "coinfold not installed")
+  endif()
+  # Only the public headers are installed.
+  foreach(h runtime/exception_table.h runtime/traceback.h runtime/system_lock.h
+            runtime/fault_map.h runtime/platform/files.h text_io/text_io_impl.h
+            decimal/img_dec.h decimal/val_dec.h decimal/generic_aux.h)
+    if(EXISTS ${prefix}/include/coinfold/${h})
+      message(FATAL_ERROR "internal header ${h} installed")
+    endif()
+  endforeach()
+elseif(STEP STREQUAL "find_package")
+  file(REMOVE_RECURSE ${WORK}/user)
+  run("configuring the user project" ${CMAKE_COMMAND} -S ${SOURCE} -B ${WORK}/user -G Ninja
+      -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${CXX}
+      -DCOINFOLD_INCLUDE=${prefix}/include)
+  run("building the user project" ${CMAKE_COMMAND} --build ${WORK}/user)
+  check_user_program(${WORK}/user/user_program)
+  execute_process(COMMAND ${WORK}/user/readme_example RESULT_VARIABLE status
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT status EQUAL 0 OR NOT out STREQUAL "        30.0000\n     30.00\nexact\n"
+     OR NOT err STREQUAL "")
+    message(FATAL_ERROR "readme_example: status ${status}, out [${out}], err [${err}]")
+  endif()
+  # The README shows the example as it is built here, indented four blanks.
+  file(READ ${SOURCE}/readme_example.cpp example)
+  file(READ ${README} readme)
+  string(REGEX REPLACE "\n([^\n])" "\n    \\1" shown "\n${example}")
+  string(FIND "${readme}" "${shown}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "README does not show tests/install/readme_example.cpp as it is")
+  endif()
+elseif(STEP STREQUAL "pkg_config")
+  find_program(pkg_config NAMES pkg-config pkgconf REQUIRED)
+  set(ENV{PKG_CONFIG_PATH} "")
+  file(GLOB pc_dirs ${prefix}/*/pkgconfig ${prefix}/*/*/pkgconfig)
+  set(ENV{PKG_CONFIG_LIBDIR} "${pc_dirs}")
+  execute_process(COMMAND ${pkg_config} --cflags --libs coinfold RESULT_VARIABLE rc
+                  OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(rc)
+    message(FATAL_ERROR "pkg-config does not know coinfold")
+  endif()
+  foreach(flag -std=c++20 -fnon-call-exceptions -fasynchronous-unwind-tables)
+    string(FIND " ${flags} " " ${flag} " at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "pkg-config flags [${flags}] lack ${flag}")
+    endif()
+  endforeach()
+  separate_arguments(flags UNIX_COMMAND "${flags}")
+  file(MAKE_DIRECTORY ${WORK}/pc)
+  run("building with pkg-config" ${CXX} ${SOURCE}/user_program.cpp -o ${WORK}/pc/user_program
+      ${flags})
+  check_user_program(${WORK}/pc/user_program)
+else()
+  message(FATAL_ERROR "unknown step ${STEP}")
 endif()
