@@ -1,0 +1,180 @@
+// The money types as a user meets them: comparisons, values made from
+// run-time counts with the range check, the 64-bit twin, and to_string.
+#include <gtest/gtest.h>
+
+#include <compare>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include <coinfold/money/dollars.h>
+#include <coinfold/runtime/exceptions.h>
+#include "tests/support/failure.h"
+
+namespace {
+
+namespace rt = coinfold::runtime;
+namespace money = coinfold::money;
+using money::dollars;
+
+// A type with negative amounts and three decimals.
+using balance = money::fixed_decimal<3, -1'000'000, 1'000'000, 5, 3>;
+// A 64-bit amount in hundredths, and one whose count is in hundreds.
+using ledger =
+    money::fixed_decimal_64<2, -9'000'000'000'000'000'000, 9'000'000'000'000'000'000, 18, 2>;
+using hundreds = money::fixed_decimal<-2, 0, 1000, 8, 1>;
+
+constexpr std::int64_t int64_min = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t int64_max = std::numeric_limits<std::int64_t>::max();
+
+// The message of a range check that failed at this file's line.
+std::string range_check_here(int line) {
+  return "money_api_test.cpp:" + std::to_string(line) + " range check failed";
+}
+
+TEST(MoneyCompare, ValuesCompareAsTheirCounts) {
+  static_assert(dollars::literal(3) == dollars::literal(3));
+  static_assert(dollars::literal(3) != dollars::literal(4));
+  static_assert(dollars::literal(3) < dollars::literal(4));
+  static_assert((balance::literal(-1) <=> balance::literal(0)) == std::strong_ordering::less);
+  static_assert(std::is_same_v<decltype(dollars{} <=> dollars{}), std::strong_ordering>);
+  struct {
+    const char* label;
+    std::int32_t a;
+    std::int32_t b;
+    std::strong_ordering order;
+  } cases[] = {
+      {"equal", 300'000, 300'000, std::strong_ordering::equal},
+      {"one hundredth less", 299'999, 300'000, std::strong_ordering::less},
+      {"the ends", 10'000'000, 0, std::strong_ordering::greater},
+      {"zero and the default", 0, 0, std::strong_ordering::equal},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const dollars a = dollars::checked(c.a);
+    const dollars b = dollars::checked(c.b);
+    EXPECT_EQ(a <=> b, c.order);
+    EXPECT_EQ(a == b, c.order == std::strong_ordering::equal);
+    EXPECT_EQ(a != b, c.order != std::strong_ordering::equal);
+    EXPECT_EQ(a < b, c.order == std::strong_ordering::less);
+    EXPECT_EQ(a >= b, c.order != std::strong_ordering::less);
+  }
+  EXPECT_EQ(dollars{}, dollars::literal(0));
+  EXPECT_LT(ledger::checked(int64_min + 1'000'000'000'000'000'000),
+            ledger::checked(8'999'999'999'999'999'999));
+}
+
+TEST(MoneyChecked, ARunTimeCountIsRangeChecked) {
+  struct {
+    const char* label;
+    std::int32_t value;
+    bool valid;
+  } cases[] = {
+      {"zero", 0, true},
+      {"the top", 10'000'000, true},
+      {"one above", 10'000'001, false},
+      {"negative", -1, false},
+      {"the least int32", std::numeric_limits<std::int32_t>::min(), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    if (c.valid) {
+      EXPECT_EQ(dollars::checked(c.value).count(), c.value);
+      continue;
+    }
+    // clang-format off
+    EXPECT_FAILURE(dollars::checked(c.value), &rt::constraint_error, range_check_here(__LINE__));
+    // clang-format on
+  }
+}
+
+TEST(MoneyChecked, AStoreWithoutASiteNamesTheCaller) {
+  dollars d = dollars::literal(42);
+  const int line = __LINE__ + 1;
+  const auto x = coinfold::testing::raised_by([&] { d.store(10'000'001); });
+  EXPECT_EQ(x.id, &rt::constraint_error);
+  EXPECT_EQ(rt::exception_message(x), range_check_here(line));
+  EXPECT_EQ(d, dollars::literal(42));
+  d.store(7);
+  EXPECT_EQ(d.count(), 7);
+}
+
+TEST(MoneyChecked, AnExplicitSiteKeepsItsMessage) {
+  dollars d = dollars::literal(9'999'999);
+  EXPECT_FAILURE(d.store(d + dollars::literal(3), {"coinfold", 14}), &rt::constraint_error,
+                 "coinfold:14 range check failed");
+  EXPECT_FAILURE(dollars::checked(-3, {"coinfold", 14}), &rt::constraint_error,
+                 "coinfold:14 range check failed");
+  EXPECT_EQ(d.count(), 9'999'999);
+}
+
+TEST(MoneyChecked, TheSiteOfAPlaceDropsItsDirectories) {
+  constexpr money::site s = money::site::from(std::source_location::current());
+  EXPECT_STREQ(s.file, "money_api_test.cpp");
+  EXPECT_EQ(s.line, __LINE__ - 2);
+}
+
+TEST(Money64, TheTwinCarriesA64BitCount) {
+  static_assert(std::is_same_v<ledger::rep, std::int64_t>);
+  static_assert(std::is_same_v<dollars::rep, std::int32_t>);
+  static_assert(std::is_same_v<decltype(ledger{} + ledger{}), std::int64_t>);
+  const ledger big = ledger::checked(8'999'999'999'999'999'999);
+  EXPECT_EQ(big.count(), 8'999'999'999'999'999'999);
+  // Addition has no check: the sum wraps in the 64-bit word.
+  EXPECT_EQ(big + big, static_cast<std::int64_t>(17'999'999'999'999'999'998ULL));
+  ledger l = big;
+  // The check compares in 64 bits: one past the top fails, however far past
+  // the 32-bit range it lies.
+  constexpr std::int64_t past_top = 9'000'000'000'000'000'001;
+  EXPECT_FAILURE(l.store(past_top), &rt::constraint_error, range_check_here(__LINE__));
+  EXPECT_EQ(l, big);
+  l.store(-9'000'000'000'000'000'000);
+  EXPECT_EQ(l.count(), -9'000'000'000'000'000'000);
+  EXPECT_FAILURE(ledger::checked(int64_min), &rt::constraint_error, range_check_here(__LINE__));
+  EXPECT_FAILURE(ledger::checked(int64_max, {"ledger", 3}), &rt::constraint_error,
+                 "ledger:3 range check failed");
+}
+
+TEST(MoneyText, ToStringGivesTheExactImage) {
+  struct {
+    const char* label;
+    std::string text;
+    const char* want;
+  } cases[] = {
+      {"dollars, its own layout", to_string(dollars::literal(300'000)), "   3000.00"},
+      {"dollars zero", to_string(dollars::literal(0)), "      0.00"},
+      {"dollars top", to_string(dollars::literal(10'000'000)), " 100000.00"},
+      {"the driver's layout", to_string(dollars::literal(300'000), 10, 4), "      3000.0000"},
+      {"aft 0 gives one digit", to_string(dollars::literal(300'000), 10, 0), "      3000.0"},
+      {"fore 0", to_string(dollars::literal(300'000), 0, 0), "3000.0"},
+      {"exponent", to_string(dollars::literal(300'000), 1, 2, 3), "3.00E+03"},
+      {"zero with exponent", to_string(dollars::literal(0), 7, 2, 3), "      0.00E+00"},
+      {"rounded half away", to_string(dollars::literal(126), 1, 0, 2), "1.3E+0"},
+      {"more decimals than the scale", to_string(dollars::literal(12'345), 1, 6), "123.450000"},
+      {"negative, own layout", to_string(balance::literal(-5)), "   -0.005"},
+      {"negative, rounded", to_string(balance::literal(-5), 7, 2), "     -0.01"},
+      {"negative lowest", to_string(balance::literal(-1'000'000)), "-1000.000"},
+      {"negative scale", to_string(hundreds::literal(123)), "   12300.0"},
+      {"64-bit, own layout", to_string(ledger::checked(8'999'999'999'999'999'999)),
+       " 89999999999999999.99"},
+      {"64-bit, negative", to_string(ledger::checked(-9'000'000'000'000'000'000), 1, 2),
+       "-90000000000000000.00"},
+      {"64-bit, exponent", to_string(ledger::checked(12'345), 1, 2, 5), "1.23E+0002"},
+      {"widest layout", to_string(dollars::literal(1), 255, 255, 255).substr(250, 10),
+       "    1.0000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(c.text, c.want);
+  }
+  EXPECT_EQ(to_string(dollars::literal(1), 255, 255, 255).size(), 255u + 1 + 255 + 1 + 255);
+}
+
+TEST(MoneyText, AWidthOutsideTheFieldFailsAtTheCaller) {
+  const dollars d = dollars::literal(1);
+  EXPECT_FAILURE(to_string(d, 256, 2), &rt::constraint_error, range_check_here(__LINE__));
+  EXPECT_FAILURE(to_string(d, 7, -1), &rt::constraint_error, range_check_here(__LINE__));
+  EXPECT_FAILURE(to_string(d, 7, 2, 256), &rt::constraint_error, range_check_here(__LINE__));
+}
+
+}  // namespace
