@@ -256,7 +256,8 @@ int set_digit_string(std::int32_t v, char* d) {
 int digit_count_32(std::uint32_t u) {
   static constexpr std::uint32_t powers[10] = {1,      10,      100,      1000,      10000,
                                                100000, 1000000, 10000000, 100000000, 1000000000};
-  int guess = (std::bit_width(u | 1) * 1233) >> 12;  // 1233 / 4096 is just above log10(2)
+  int guess =
+      (static_cast<int>(std::bit_width(u | 1)) * 1233) >> 12;  // 1233 / 4096 is just above log10(2)
   return guess + (u >= powers[guess]);
 }
 

@@ -8,10 +8,35 @@
 #include <source_location>
 #include <string>
 #include <type_traits>
+#include <version>
 
 #include <coinfold/runtime/exceptions.h>
 
 namespace coinfold::money {
+
+// A place in the source. As the default of a parameter, current() is the
+// caller's file and line.
+#if defined(__cpp_lib_source_location)
+using source_place = std::source_location;
+#else
+// A standard library without std::source_location for this compiler (clang
+// before 15 with libstdc++): the builtins it would rest on give the same.
+struct source_place {
+  static constexpr source_place current(const char* file = __builtin_FILE(),
+                                        unsigned line = __builtin_LINE()) noexcept {
+    source_place p;
+    p.file_ = file;
+    p.line_ = line;
+    return p;
+  }
+  constexpr const char* file_name() const noexcept { return file_; }
+  constexpr unsigned line() const noexcept { return line_; }
+
+ private:
+  const char* file_ = "";
+  unsigned line_ = 0;
+};
+#endif
 
 // Where a checked store happens; it names the check in its failure message.
 struct site {
@@ -20,7 +45,7 @@ struct site {
 
   // A place in the source: its file name without the directories (they
   // depend on where the program was built), and its line.
-  static constexpr site from(const std::source_location& where) noexcept {
+  static constexpr site from(const source_place& where) noexcept {
     const char* file = where.file_name();
     for (const char* p = file; *p != '\0'; ++p)
       if (*p == '/' || *p == '\\') file = p + 1;
@@ -66,7 +91,7 @@ class basic_fixed_decimal {
     if (value < First || value > Last) runtime::rcheck_12(where.file, where.line);
     count_ = value;
   }
-  void store(rep value, std::source_location where = std::source_location::current()) {
+  void store(rep value, source_place where = source_place::current()) {
     store(value, site::from(where));
   }
 
@@ -76,8 +101,7 @@ class basic_fixed_decimal {
     d.store(value, where);
     return d;
   }
-  static basic_fixed_decimal checked(rep value,
-                                     std::source_location where = std::source_location::current()) {
+  static basic_fixed_decimal checked(rep value, source_place where = source_place::current()) {
     return checked(value, site::from(where));
   }
 
@@ -128,7 +152,7 @@ std::string to_string(basic_fixed_decimal<R, S, F, L, Fo, A> x) {
 // 0 .. width_last fails the range check at the caller's place.
 template <class R, int S, R F, R L, int Fo, int A>
 std::string to_string(basic_fixed_decimal<R, S, F, L, Fo, A> x, int fore, int aft, int exp = 0,
-                      std::source_location where = std::source_location::current()) {
+                      source_place where = source_place::current()) {
   const auto outside = [](int width) { return width < 0 || width > width_last; };
   if (outside(fore) || outside(aft) || outside(exp)) {
     const site at = site::from(where);

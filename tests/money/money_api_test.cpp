@@ -109,7 +109,7 @@ TEST(MoneyChecked, AnExplicitSiteKeepsItsMessage) {
 }
 
 TEST(MoneyChecked, TheSiteOfAPlaceDropsItsDirectories) {
-  constexpr money::site s = money::site::from(std::source_location::current());
+  constexpr money::site s = money::site::from(money::source_place::current());
   EXPECT_STREQ(s.file, "money_api_test.cpp");
   EXPECT_EQ(s.line, __LINE__ - 2);
 }
