@@ -92,7 +92,8 @@ class basic_fixed_decimal {
     count_ = value;
   }
   void store(rep value, source_place where = source_place::current()) {
-    store(value, site::from(where));
+    if (value < First || value > Last) range_check_failed(where);
+    count_ = value;
   }
 
   // A value of the type from a run-time count, with the same check.
@@ -102,7 +103,9 @@ class basic_fixed_decimal {
     return d;
   }
   static basic_fixed_decimal checked(rep value, source_place where = source_place::current()) {
-    return checked(value, site::from(where));
+    basic_fixed_decimal d;
+    d.store(value, where);
+    return d;
   }
 
   // Two values of one type compare as their counts.
@@ -112,6 +115,11 @@ class basic_fixed_decimal {
 
  private:
   constexpr explicit basic_fixed_decimal(rep count) noexcept : count_(count) {}
+  // The file name is cut to its last part only when the check has failed.
+  [[noreturn]] static void range_check_failed(const source_place& where) {
+    const site at = site::from(where);
+    runtime::rcheck_12(at.file, at.line);
+  }
   rep count_ = First;
 };
 

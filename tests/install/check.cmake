@@ -2,7 +2,8 @@
 #   install       installs the build tree into a fresh prefix;
 #   find_package  builds the user project against it with find_package,
 #                 checks what its programs write, that every installed header
-#                 compiles alone, and that the README shows the example;
+#                 compiles alone, that another major version is refused, and
+#                 that the README shows the example;
 #   pkg_config    builds the user program with only the flags pkg-config gives.
 set(prefix ${WORK}/prefix)
 
@@ -38,12 +39,22 @@ if(STEP STREQUAL "install")
     endif()
   endforeach()
 elseif(STEP STREQUAL "find_package")
-  file(REMOVE_RECURSE ${WORK}/user)
+  file(REMOVE_RECURSE ${WORK}/user ${WORK}/too_new)
   run("configuring the user project" ${CMAKE_COMMAND} -S ${SOURCE} -B ${WORK}/user -G Ninja
       -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${CXX}
       -DCOINFOLD_INCLUDE=${prefix}/include)
   run("building the user project" ${CMAKE_COMMAND} --build ${WORK}/user)
   check_user_program(${WORK}/user/user_program)
+  # The version check: another major version is refused.
+  file(WRITE ${WORK}/too_new/CMakeLists.txt
+       "cmake_minimum_required(VERSION 3.25)\nproject(too_new LANGUAGES CXX)\n"
+       "find_package(coinfold 1.0 REQUIRED)\n")
+  execute_process(COMMAND ${CMAKE_COMMAND} -S ${WORK}/too_new -B ${WORK}/too_new/build -G Ninja
+                          -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${CXX}
+                  RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+  if(NOT rc)
+    message(FATAL_ERROR "find_package(coinfold 1.0) accepted version 0.1")
+  endif()
   execute_process(COMMAND ${WORK}/user/readme_example RESULT_VARIABLE status
                   OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT status EQUAL 0 OR NOT out STREQUAL "        30.0000\n     30.00\nexact\n"
