@@ -1,8 +1,9 @@
 // {fmt} formatting of decimal fixed-point values, exact to the last digit.
 //
-// The format spec chooses the layout; every part may be left out:
+// The field format (what follows the colon in "{:...}") chooses the layout;
+// every part may be left out:
 //
-//   spec ::= [fore] ["." aft] ["e" exp]
+//   format ::= [fore] ["." aft] ["e" exp]
 //
 //   fore  the least number of characters before the point, sign and leading
 //         blanks included (default: the type's Fore);
@@ -52,7 +53,7 @@ struct fmt::formatter<coinfold::money::basic_fixed_decimal<R, S, F, L, Fo, A>> {
       ++it;
       number(exp);
     }
-    if (it != end && *it != '}') throw format_error("invalid decimal format spec");
+    if (it != end && *it != '}') throw format_error("invalid decimal field format");
     return it;
   }
 

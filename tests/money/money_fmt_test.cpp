@@ -1,4 +1,4 @@
-// {fmt} formatting of the money types: the spec chooses the layout and the
+// {fmt} formatting of the money types: the field format chooses the layout and the
 // digits are those of the exact image.
 #include <gtest/gtest.h>
 
@@ -18,14 +18,14 @@ using balance = money::fixed_decimal<3, -1'000'000, 1'000'000, 5, 3>;
 using ledger =
     money::fixed_decimal_64<2, -9'000'000'000'000'000'000, 9'000'000'000'000'000'000, 18, 2>;
 
-TEST(MoneyFmt, TheSpecChoosesForeAftAndExp) {
+TEST(MoneyFmt, TheFieldFormatChoosesForeAftAndExp) {
   const dollars total = dollars::literal(300'000);
   struct {
     const char* label;
     std::string text;
     const char* want;
   } cases[] = {
-      {"empty spec: the type's layout", fmt::format("{}", total), "   3000.00"},
+      {"empty format: the type's layout", fmt::format("{}", total), "   3000.00"},
       {"fore and aft", fmt::format("{:10.4}", total), "      3000.0000"},
       {"fore only", fmt::format("{:12}", total), "        3000.00"},
       {"aft only", fmt::format("{:.1}", total), "   3000.0"},
@@ -57,11 +57,12 @@ TEST(MoneyFmt, TheTextIsToStrings) {
   }
 }
 
-TEST(MoneyFmt, ABadSpecIsAFormatError) {
-  const char* specs[] = {"{:x}", "{:256}", "{:.}", "{:e}", "{:.300}", "{:7.2e}", "{:+}", "{:7.2x}"};
-  for (const char* spec : specs) {
-    SCOPED_TRACE(spec);
-    EXPECT_THROW((void)fmt::format(fmt::runtime(spec), dollars::literal(1)), fmt::format_error);
+TEST(MoneyFmt, ABadFieldFormatIsAFormatError) {
+  const char* formats[] = {"{:x}",    "{:256}",  "{:.}", "{:e}",
+                           "{:.300}", "{:7.2e}", "{:+}", "{:7.2x}"};
+  for (const char* format : formats) {
+    SCOPED_TRACE(format);
+    EXPECT_THROW((void)fmt::format(fmt::runtime(format), dollars::literal(1)), fmt::format_error);
   }
 }
 
