@@ -2,8 +2,14 @@
 // gives, page, line and column after each step, the look-ahead flags, and the
 // failures with their messages.
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <thread>
+
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -504,6 +510,115 @@ TEST(text_input, AFailureKeepsTheCountsOfTheStepsBeforeIt) {
   EXPECT_FAILURE(get(in.file), &coinfold::runtime::end_error, "a-textio:409");
   EXPECT_EQ(in.file->line, 2);
   EXPECT_EQ(in.file->col, 1);
+}
+
+// get_immediate on a real pseudo-terminal, wrapped as an input file.
+class terminal_input : public ::testing::Test {
+ protected:
+  int master = -1, slave = -1;
+  text_afcb* file = nullptr;
+  termios before{};
+
+  void SetUp() override {
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    ::tcgetattr(slave, &before);
+    open(file, in_file, fdopen(::dup(slave), "r"));
+  }
+  void TearDown() override {
+    close(file);
+    ::close(master);
+    ::close(slave);
+  }
+  void type(const char* s) { ASSERT_GT(::write(master, s, std::strlen(s)), 0); }
+  bool raw() {
+    termios t{};
+    ::tcgetattr(slave, &t);
+    return (t.c_lflag & ICANON) == 0;
+  }
+  std::string echoed() {
+    std::string r;
+    pollfd p{master, POLLIN, 0};
+    while (::poll(&p, 1, 100) > 0) {
+      char buf[64];
+      ssize_t n = ::read(master, buf, sizeof buf);
+      if (n <= 0) break;
+      r.append(buf, static_cast<std::size_t>(n));
+    }
+    return r;
+  }
+  // A waiting get_immediate, with keys typed once the terminal is raw.
+  std::string key_typed(const char* keys, const operation& op) {
+    std::string result;
+    std::thread reader([&] { result = outcome(op, file); });
+    for (int i = 0; i < 5000 && !raw(); ++i) ::usleep(1000);
+    type(keys);
+    reader.join();
+    return result;
+  }
+  void expect_settings_back() {
+    termios t{};
+    ::tcgetattr(slave, &t);
+    EXPECT_EQ(t.c_lflag, before.c_lflag);
+    EXPECT_EQ(t.c_cc[VMIN], before.c_cc[VMIN]);
+    EXPECT_EQ(t.c_cc[VTIME], before.c_cc[VTIME]);
+  }
+};
+
+operation immediate_now() {
+  return [](text_afcb* f) {
+    bool available = true;
+    char c = get_immediate(f, available);
+    return std::string(1, c) + flag(available);
+  };
+}
+
+TEST_F(terminal_input, OneKeyWithoutEchoAndWithoutALineEnd) {
+  EXPECT_FALSE(file->is_regular_file);
+  EXPECT_EQ(key_typed("x", o::get_immediate()), "x");
+  EXPECT_EQ(echoed(), "");
+  expect_settings_back();
+  EXPECT_EQ(file->col, 1);
+}
+
+TEST_F(terminal_input, NothingWaiting) {
+  EXPECT_EQ(outcome(immediate_now(), file), std::string("\0F", 2));
+  expect_settings_back();
+}
+
+// Keys typed before the call, while the terminal still waits for whole
+// lines, are there for the call that does not wait.
+std::string first_available(text_afcb* file) {
+  std::string r;
+  for (int i = 0; i < 400; ++i) {
+    r = outcome(immediate_now(), file);
+    if (r != std::string("\0F", 2)) break;
+    ::usleep(5000);
+  }
+  return r;
+}
+
+TEST_F(terminal_input, AKeyWaiting) {
+  type("k");
+  EXPECT_EQ(first_available(file), "kT");
+  expect_settings_back();
+}
+
+TEST_F(terminal_input, KeyFourIsTheEndOfTheFile) {
+  EXPECT_EQ(key_typed("\x04", o::get_immediate()), "!end_error a-textio:518");
+  expect_settings_back();
+  type("\x04");
+  EXPECT_EQ(first_available(file), "!end_error a-textio:570");
+  expect_settings_back();
+}
+
+TEST_F(terminal_input, CharactersTheStreamHoldsComeFirst) {
+  type("ab\n");
+  bool eol = true;
+  EXPECT_EQ(look_ahead(file, eol), 'a');
+  EXPECT_EQ(get_immediate(file), 'a');
+  EXPECT_EQ(get(file), 'b');
+  EXPECT_TRUE(end_of_line(file));
+  EXPECT_FALSE(end_of_page(file));
 }
 
 }  // namespace
