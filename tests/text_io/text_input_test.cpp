@@ -606,6 +606,10 @@ TEST_F(terminal_input, AKeyWaiting) {
 TEST_F(terminal_input, KeyFourIsTheEndOfTheFile) {
   EXPECT_EQ(key_typed("\x04", o::get_immediate()), "!end_error a-textio:518");
   expect_settings_back();
+  // In canonical mode the terminal turns a typed 4 into an end of line of
+  // its own; with canonical mode off beforehand the code arrives as it is.
+  before.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+  ASSERT_EQ(::tcsetattr(slave, TCSANOW, &before), 0);
   type("\x04");
   EXPECT_EQ(first_available(file), "!end_error a-textio:570");
   expect_settings_back();
