@@ -78,6 +78,17 @@ void end_line(text_afcb* file, bool page_pending) {
     file->line = 1;
     ++file->page;
   } else if (file->is_regular_file) {
+    // Mostly the next character is in the buffer: a look at it there saves
+    // the push-back.
+    const platform::buffered_chars held = platform::buffered_input(file->stream);
+    if (held.size > 0) {
+      if (held.data[0] == PM) {
+        platform::consume_buffered(file->stream, 1);
+        file->line = 1;
+        ++file->page;
+      }
+      return;
+    }
     int ch = getc(file);
     if (ch == PM) {
       file->line = 1;
@@ -159,7 +170,7 @@ int nextc(text_afcb* file) {
 
 // Characters and strings.
 
-char get(text_afcb* file) {
+char impl::get_char(text_afcb* file) {
   check_read(file);
   if (file->before_lm) pass_pending_lm(file, true);
   int ch = next_ordinary(file);
@@ -235,6 +246,15 @@ std::string get_line(text_afcb* file) {
     file->before_lm_pm = false;
     end_line(file, page_pending);
     return {};
+  }
+  // Mostly the whole line is in the stream's buffer already.
+  const platform::buffered_chars held = platform::buffered_input(file->stream);
+  if (const void* lm = held.size > 0 ? std::memchr(held.data, LM, held.size) : nullptr) {
+    const auto k = static_cast<std::size_t>(static_cast<const char*>(lm) - held.data);
+    std::string result(held.data, k);
+    platform::consume_buffered(file->stream, k + 1);
+    end_line(file, false);
+    return result;
   }
   char first[first_line_buffer];
   line_stop why;
