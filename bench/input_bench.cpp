@@ -1,6 +1,7 @@
 // Text input from a regular file against C stdio and iostreams over the same
 // file: get of characters against a getc_unlocked loop, and the function
-// get_line against getline(3) and std::getline on an std::ifstream. Library
+// get_line against getline(3) and std::getline on an std::ifstream (into one
+// string kept across the lines, and into a new string for each line). Library
 // and peers run round by round in one benchmark; each reports the median of
 // its per-round time ratios, so that load on the machine cancels out.
 #include <benchmark/benchmark.h>
@@ -129,7 +130,7 @@ void BM_get_line(benchmark::State& state) {
   std::ifstream stream(path);
   char* buffer = nullptr;
   std::size_t capacity = 0;
-  std::vector<double> to_getline, to_std_getline;
+  std::vector<double> to_getline, to_std_getline, to_fresh;
   double lib_s = 0, getline_s = 0, std_s = 0;
   for (auto _ : state) {
     rewind_input(file);
@@ -151,7 +152,18 @@ void BM_get_line(benchmark::State& state) {
     for (std::string s; std::getline(stream, s);)
       std_sum += s.size() + static_cast<unsigned char>(s.back());
     const auto t3 = clock_type::now();
-    if (sum != peer_sum || sum != std_sum || file->line != lines + 1) {
+    // The same with a new string for each line, as a function result has.
+    stream.clear();
+    stream.seekg(0);
+    const auto t4 = clock_type::now();
+    std::size_t fresh_sum = 0;
+    for (;;) {
+      std::string s;
+      if (!std::getline(stream, s)) break;
+      fresh_sum += s.size() + static_cast<unsigned char>(s.back());
+    }
+    const auto t5 = clock_type::now();
+    if (sum != peer_sum || sum != std_sum || sum != fresh_sum || file->line != lines + 1) {
       state.SkipWithError("get_line and its peers disagree");
       break;
     }
@@ -160,6 +172,7 @@ void BM_get_line(benchmark::State& state) {
     std_s += seconds_of(t2, t3);
     to_getline.push_back(seconds_of(t0, t1) / seconds_of(t1, t2));
     to_std_getline.push_back(seconds_of(t0, t1) / seconds_of(t2, t3));
+    to_fresh.push_back(seconds_of(t0, t1) / seconds_of(t4, t5));
   }
   std::free(buffer);
   tio::close(file);
@@ -171,6 +184,7 @@ void BM_get_line(benchmark::State& state) {
   state.counters["std_getline_ns_per_line"] = std_s * per_line;
   state.counters["ratio_get_line_to_getline"] = median(to_getline);
   state.counters["ratio_get_line_to_std_getline"] = median(to_std_getline);
+  state.counters["ratio_get_line_to_std_getline_new_string"] = median(to_fresh);
 }
 BENCHMARK(BM_get_line)->Unit(benchmark::kMillisecond);
 
