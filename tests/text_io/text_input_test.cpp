@@ -451,6 +451,38 @@ TEST(text_input, ResetStartsAgain) {
   close(f);
 }
 
+TEST(text_input, StreamReadAfterEndOfFileTookBothTerminators) {
+  for (std::size_t n : {1u, 2u, 3u}) {
+    SCOPED_TRACE(n);
+    input_file in(source::regular, "a\n\fbc");
+    EXPECT_EQ(get(in.file), 'a');
+    EXPECT_FALSE(end_of_file(in.file));
+    EXPECT_TRUE(in.file->before_lm && in.file->before_lm_pm);
+    std::string all;
+    for (std::string part; !(part = o::read(n)(in.file)).empty();) {
+      all += part;
+      EXPECT_FALSE(in.file->before_lm || in.file->before_lm_pm);
+    }
+    EXPECT_EQ(all, "\n\fbc");
+    EXPECT_EQ(in.file->col, 2);
+  }
+}
+
+TEST(text_input, ResetOfAnOutputFileToInput) {
+  temp_dir dir;
+  text_afcb* f = nullptr;
+  create(f, out_file, dir.file("o.txt"));
+  put_line(f, "ab");
+  put(f, "c");
+  reset(f, in_file);
+  EXPECT_EQ(mode(f), in_file);
+  EXPECT_EQ(get_line(f), "ab");
+  EXPECT_EQ(get_line(f), "c");
+  EXPECT_TRUE(end_of_file(f));
+  EXPECT_EQ(f->line, 3);
+  close(f);
+}
+
 TEST(text_input, ADirectoryIsADeviceError) {
   temp_dir dir;
   text_afcb* f = nullptr;
