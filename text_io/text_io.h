@@ -1,11 +1,12 @@
 // Text files: page, line and column bookkeeping, the standard and current
-// files, and text output.
+// files, text output and text input.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include <coinfold/text_io/file_control_block.h>
@@ -117,9 +118,64 @@ void new_page(text_afcb* file);
 void new_page();
 void flush();
 
+namespace impl {
+// get of a character, the plain way.
+char get_char(text_afcb* file);
+}  // namespace impl
+
 // Input. The forms without a file act on current_in.
-char get(text_afcb* file);
+//
+// get of a character: an ordinary character that the stream already holds
+// is taken in place; anything else (a terminator, an empty buffer, a pending
+// line terminator, a file that fails the read checks) goes the plain way.
+inline char get(text_afcb* file) {
+  if (file && (file->mode == in_file || file->mode == inout_file) && !file->before_lm) [[likely]] {
+    const runtime::platform::buffered_chars held = runtime::platform::buffered_input(file->stream);
+    if (held.size > 0) [[likely]] {
+      const char c = held.data[0];
+      if (c != LM && c != PM) [[likely]] {
+        runtime::platform::consume_buffered(file->stream, 1);
+        ++file->col;
+        return c;
+      }
+    }
+  }
+  return impl::get_char(file);
+}
 char get();
+// Fills item whole; a pending page terminator is not counted.
+void get(text_afcb* file, std::span<char> item);
+void get(std::span<char> item);
+// Reads the rest of the line into item and returns the number of characters
+// stored. A line that ends exactly where item fills is ended as well: the
+// file then stands at the start of the next line.
+std::size_t get_line(text_afcb* file, std::span<char> item);
+std::size_t get_line(std::span<char> item);
+// The rest of the line, however long.
+std::string get_line(text_afcb* file);
+std::string get_line();
+// One character as it comes, terminators included, with no counter change.
+// On a terminal: one key, without echo and without waiting for the end of
+// the line. The second form does not wait: available is false, and the
+// result NUL, when no key is waiting.
+char get_immediate(text_afcb* file);
+char get_immediate();
+char get_immediate(text_afcb* file, bool& available);
+char get_immediate(bool& available);
+// The next character without taking it; NUL and end_of_line true in front
+// of a line terminator or the end of the file.
+char look_ahead(text_afcb* file, bool& end_of_line);
+char look_ahead(bool& end_of_line);
+bool end_of_line(text_afcb* file);
+bool end_of_line();
+bool end_of_page(text_afcb* file);
+bool end_of_page();
+bool end_of_file(text_afcb* file);
+bool end_of_file();
+void skip_line(text_afcb* file, positive_count spacing = 1);
+void skip_line(positive_count spacing = 1);
+void skip_page(text_afcb* file);
+void skip_page();
 
 // The stream's characters as codes 0 .. 255 or eof_char, with no check and
 // no bookkeeping. getc and nextc raise device_error on a read error; nextc

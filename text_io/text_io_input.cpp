@@ -1,5 +1,6 @@
 #include <coinfold/text_io/text_io.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include <coinfold/runtime/exceptions.h>
@@ -8,14 +9,146 @@
 
 #include <coinfold/text_io/text_io_impl.h>
 
+// Input keeps the reading position in the stdio stream and in the two flags
+// of the block: before_lm says that a line terminator has been taken from the
+// stream while the reader stands logically in front of it, before_lm_pm (set
+// only with before_lm, only by end_of_file, only on a regular file) that the
+// page terminator after it has been taken too. Push-back onto the stream is
+// never more than one character; the flags hold the second character of a
+// two-character look-ahead. Bytes are not translated: a CR before an LF is an
+// ordinary character, and so are 0 and 128 .. 255.
+
 namespace coinfold::text_io {
 
 namespace platform = runtime::platform;
 
 using impl::raise;
 
+namespace {
+
+// The read checks of every operation below.
+void check_read(const text_afcb* file) {
+  check_read_status(file);
+}
+
+// The reader steps over a line terminator that a look-ahead left in the
+// flags; a page terminator left there is counted when count_page is set.
+void pass_pending_lm(text_afcb* file, bool count_page) {
+  const bool page_pending = file->before_lm_pm;
+  file->before_lm = false;
+  file->before_lm_pm = false;
+  file->col = 1;
+  if (page_pending && count_page) {
+    file->line = 1;
+    ++file->page;
+  } else {
+    ++file->line;
+  }
+}
+
+// The next character that is not a terminator, counting the terminators it
+// passes, or EOF.
+int next_ordinary(text_afcb* file) {
+  for (;;) {
+    int ch = platform::fgetc_nolock(file->stream);
+    if (ch == EOF) {
+      if (std::ferror(file->stream)) raise(runtime::device_error, "a-textio:778");
+      return EOF;
+    }
+    if (ch == LM) {
+      ++file->line;
+      file->col = 1;
+    } else if (ch == PM && file->is_regular_file) {
+      ++file->page;
+      file->line = 1;
+    } else {
+      ++file->col;
+      return ch;
+    }
+  }
+}
+
+// After a line end: the line is counted, and on a regular file a page
+// terminator right after it counts the page. On other files nothing more is
+// read, so a terminal never waits for a character after the line.
+void end_line(text_afcb* file, bool page_pending) {
+  ++file->line;
+  file->col = 1;
+  if (page_pending) {
+    file->line = 1;
+    ++file->page;
+  } else if (file->is_regular_file) {
+    // Mostly the next character is in the buffer: a look at it there saves
+    // the push-back.
+    const platform::buffered_chars held = platform::buffered_input(file->stream);
+    if (held.size > 0) {
+      if (held.data[0] == PM) {
+        platform::consume_buffered(file->stream, 1);
+        file->line = 1;
+        ++file->page;
+      }
+      return;
+    }
+    int ch = getc(file);
+    if (ch == PM) {
+      file->line = 1;
+      ++file->page;
+    } else {
+      ungetc(ch, file);
+    }
+  }
+}
+
+enum class line_stop { full, line_end, file_end };
+
+// Moves characters of the current line from the stream into out until out
+// is full, a line terminator is taken, or the file ends; returns how many
+// were stored. A page terminator inside a line is stored like any other
+// character. The characters the stream already holds are scanned in place.
+std::size_t copy_line(text_afcb* file, char* out, std::size_t room, line_stop& why) {
+  std::FILE* s = file->stream;
+  std::size_t n = 0;
+  while (n < room) {
+    platform::buffered_chars held = platform::buffered_input(s);
+    if (held.size == 0) {
+      int ch = getc(file);
+      if (ch == EOF) {
+        why = line_stop::file_end;
+        return n;
+      }
+      if (ch == LM) {
+        why = line_stop::line_end;
+        return n;
+      }
+      out[n++] = static_cast<char>(ch);
+      continue;
+    }
+    const std::size_t take = std::min(held.size, room - n);
+    if (const void* lm = std::memchr(held.data, LM, take)) {
+      const auto k = static_cast<std::size_t>(static_cast<const char*>(lm) - held.data);
+      std::memcpy(out + n, held.data, k);
+      platform::consume_buffered(s, k + 1);
+      why = line_stop::line_end;
+      return n + k;
+    }
+    std::memcpy(out + n, held.data, take);
+    platform::consume_buffered(s, take);
+    n += take;
+  }
+  why = line_stop::full;
+  return n;
+}
+
+// The function form's first buffer; each further one doubles the line read
+// so far.
+constexpr std::size_t first_line_buffer = 500;
+
+}  // namespace
+
+// The primitives.
+
 int getc(text_afcb* file) {
-  int ch = std::fgetc(file->stream);
+  int ch = platform::fgetc_nolock(file->stream);
   if (ch == EOF && std::ferror(file->stream)) raise(runtime::device_error, "a-textio:778");
   return ch;
 }
@@ -26,7 +159,7 @@ void ungetc(int ch, text_afcb* file) {
 }
 
 int nextc(text_afcb* file) {
-  int ch = std::fgetc(file->stream);
+  int ch = platform::fgetc_nolock(file->stream);
   if (ch == EOF) {
     if (std::ferror(file->stream)) raise(runtime::device_error, "a-textio:962");
     return EOF;
@@ -35,48 +168,236 @@ int nextc(text_afcb* file) {
   return ch;
 }
 
-char get(text_afcb* file) {
-  check_read_status(file);
-  if (file->before_lm) {
-    file->before_lm = false;
-    file->col = 1;
-    if (file->before_lm_pm) {
-      file->before_lm_pm = false;
-      file->line = 1;
-      ++file->page;
-    } else {
-      ++file->line;
-    }
-  }
-  for (;;) {
-    int ch = getc(file);
-    if (ch == EOF) raise(runtime::end_error, "a-textio:409");
-    if (ch == LM) {
-      ++file->line;
-      file->col = 1;
-    } else if (ch == PM && file->is_regular_file) {
-      ++file->page;
-      file->line = 1;
-    } else {
-      ++file->col;
-      return static_cast<char>(ch);
-    }
-  }
+// Characters and strings.
+
+char impl::get_char(text_afcb* file) {
+  check_read(file);
+  if (file->before_lm) pass_pending_lm(file, true);
+  int ch = next_ordinary(file);
+  if (ch == EOF) raise(runtime::end_error, "a-textio:409");
+  return static_cast<char>(ch);
 }
 
 char get() {
   return get(current_in);
 }
 
-namespace impl {
+void get(text_afcb* file, std::span<char> item) {
+  check_read(file);
+  if (file->before_lm) pass_pending_lm(file, false);
+  for (char& c : item) {
+    int ch = next_ordinary(file);
+    if (ch == EOF) raise(runtime::end_error, "a-textio:462");
+    c = static_cast<char>(ch);
+  }
+}
 
-void set_input_col(text_afcb* file, positive_count to) {
+void get(std::span<char> item) {
+  get(current_in, item);
+}
+
+// Lines.
+//
+// A line that fills the string exactly is ended by the same call: after the
+// last place is filled, one character is looked at, and a line terminator
+// (or the end of the file) there is taken and counted. So "abcdef" read
+// with two three-character calls leaves line 2, column 1, a line is read
+// whole by one call with a string of its length, and the function form
+// never needs a read that finds only the terminator. The function form
+// follows the same rule, so an unterminated last line of any length is
+// returned, never lost to an end_error.
+std::size_t get_line(text_afcb* file, std::span<char> item) {
+  check_read(file);
+  if (item.empty()) return 0;
+  if (file->before_lm) {
+    const bool page_pending = file->before_lm_pm;
+    file->before_lm = false;
+    file->before_lm_pm = false;
+    end_line(file, page_pending);
+    return 0;
+  }
+  line_stop why;
+  std::size_t n = copy_line(file, item.data(), item.size(), why);
+  if (n == 0 && why == line_stop::file_end) raise(runtime::end_error, "a-textio:631");
+  if (why == line_stop::full) {
+    int ch = getc(file);
+    if (ch == LM || ch == EOF) {
+      why = line_stop::line_end;
+    } else {
+      ungetc(ch, file);
+      impl::check_room(file->col, n);
+      file->col += static_cast<count>(n);
+      return n;
+    }
+  }
+  end_line(file, false);
+  return n;
+}
+
+std::size_t get_line(std::span<char> item) {
+  return get_line(current_in, item);
+}
+
+std::string get_line(text_afcb* file) {
+  check_read(file);
+  if (file->before_lm) {
+    const bool page_pending = file->before_lm_pm;
+    file->before_lm = false;
+    file->before_lm_pm = false;
+    end_line(file, page_pending);
+    return {};
+  }
+  // Mostly the whole line is in the stream's buffer already.
+  const platform::buffered_chars held = platform::buffered_input(file->stream);
+  if (const void* lm = held.size > 0 ? std::memchr(held.data, LM, held.size) : nullptr) {
+    const auto k = static_cast<std::size_t>(static_cast<const char*>(lm) - held.data);
+    std::string result(held.data, k);
+    platform::consume_buffered(file->stream, k + 1);
+    end_line(file, false);
+    return result;
+  }
+  char first[first_line_buffer];
+  line_stop why;
+  std::size_t n = copy_line(file, first, sizeof first, why);
+  if (n == 0 && why == line_stop::file_end) raise(runtime::end_error, "a-textio:631");
+  std::string result(first, n);
+  while (why == line_stop::full) {
+    const std::size_t have = result.size();
+    result.resize(2 * have);
+    n = copy_line(file, result.data() + have, have, why);
+    result.resize(have + n);
+  }
+  end_line(file, false);
+  return result;
+}
+
+std::string get_line() {
+  return get_line(current_in);
+}
+
+// Look-ahead and the end tests.
+
+char look_ahead(text_afcb* file, bool& end_of_line) {
+  check_read(file);
+  end_of_line = true;
+  if (file->before_lm) return '\0';
+  int ch = nextc(file);
+  if (ch == EOF || ch == LM || (ch == PM && file->is_regular_file)) return '\0';
+  end_of_line = false;
+  return static_cast<char>(ch);
+}
+
+char look_ahead(bool& end_of_line) {
+  return look_ahead(current_in, end_of_line);
+}
+
+bool end_of_line(text_afcb* file) {
+  check_read(file);
+  if (file->before_lm) return true;
+  int ch = getc(file);
+  if (ch == EOF) return true;
+  ungetc(ch, file);
+  return ch == LM;
+}
+
+bool end_of_line() {
+  return end_of_line(current_in);
+}
+
+bool end_of_page(text_afcb* file) {
+  check_read(file);
+  if (!file->is_regular_file) return false;
+  if (file->before_lm) {
+    if (file->before_lm_pm) return true;
+  } else {
+    int ch = getc(file);
+    if (ch == EOF) return true;
+    if (ch != LM) {
+      ungetc(ch, file);
+      return false;
+    }
+    file->before_lm = true;
+  }
+  int ch = nextc(file);
+  return ch == PM || ch == EOF;
+}
+
+bool end_of_page() {
+  return end_of_page(current_in);
+}
+
+bool end_of_file(text_afcb* file) {
+  check_read(file);
+  if (file->before_lm) {
+    if (file->before_lm_pm) return nextc(file) == EOF;
+  } else {
+    int ch = getc(file);
+    if (ch == EOF) return true;
+    if (ch != LM) {
+      ungetc(ch, file);
+      return false;
+    }
+    file->before_lm = true;
+  }
+  int ch = getc(file);
+  if (ch == EOF) return true;
+  if (ch == PM && file->is_regular_file) {
+    file->before_lm_pm = true;
+    return nextc(file) == EOF;
+  }
+  ungetc(ch, file);
+  return false;
+}
+
+bool end_of_file() {
+  return end_of_file(current_in);
+}
+
+// Skipping.
+
+void skip_line(text_afcb* file, positive_count spacing) {
+  if (spacing < 1) runtime::rcheck_04("a-textio", 1572);
+  check_read(file);
+  for (positive_count k = 0; k < spacing; ++k) impl::skip_input_line(file);
+}
+
+void skip_line(positive_count spacing) {
+  skip_line(current_in, spacing);
+}
+
+void skip_page(text_afcb* file) {
+  check_read(file);
+  if (file->before_lm_pm) {
+    file->before_lm = false;
+    file->before_lm_pm = false;
+    ++file->page;
+    file->line = 1;
+    file->col = 1;
+    return;
+  }
+  int ch;
   if (file->before_lm) {
     file->before_lm = false;
     file->before_lm_pm = false;
-    ++file->line;
-    file->col = 1;
+    ch = getc(file);
+  } else {
+    ch = getc(file);
+    if (ch == EOF) raise(runtime::end_error, "a-textio:1683");
   }
+  while (ch != EOF && !(ch == PM && file->is_regular_file)) ch = getc(file);
+  ++file->page;
+  file->line = 1;
+  file->col = 1;
+}
+
+void skip_page() {
+  skip_page(current_in);
+}
+
+namespace impl {
+
+void set_input_col(text_afcb* file, positive_count to) {
+  if (file->before_lm) pass_pending_lm(file, false);
   for (;;) {
     int ch = getc(file);
     if (ch == EOF) raise(runtime::end_error, "a-textio:1394");
@@ -96,7 +417,8 @@ void set_input_col(text_afcb* file, positive_count to) {
   }
 }
 
-// One skip_line(file, 1) of an input file.
+// One skip_line(file, 1) of an input file. On a regular file the end of the
+// file right after the line terminator ends the page as well.
 void skip_input_line(text_afcb* file) {
   bool page_pending = false;
   if (file->before_lm) {
@@ -126,19 +448,32 @@ void skip_input_line(text_afcb* file) {
 
 }  // namespace impl
 
+// The stream read hands out the bytes as they are and leaves the counters
+// alone. A line terminator (and page terminator) that a look-ahead took into
+// the flags comes first. When the page terminator does not fit into item it
+// goes back to the file: before_lm_pm is only ever set on a regular file,
+// and the stream is stepped back over it there, since a push-back of the 12
+// would be a second one after the character end_of_file looked at.
+// A read of no bytes reads nothing and keeps the flags.
 std::size_t text_afcb::read(std::span<std::byte> item) {
   if (mode != in_file) raise(runtime::mode_error, "a-textio:1215");
   if (item.empty()) return 0;
   if (before_lm) {
+    std::size_t filled = 1;
+    item[0] = std::byte{LM};
     if (before_lm_pm) {
-      std::ungetc(PM, stream);
       before_lm_pm = false;
+      if (item.size() > 1) {
+        item[1] = std::byte{PM};
+        filled = 2;
+      } else if (std::fseek(stream, -1, SEEK_CUR) != 0) {
+        std::ungetc(PM, stream);
+      }
     }
     before_lm = false;
-    item[0] = std::byte{LM};
-    std::size_t rest =
-        item.size() > 1 ? std::fread(item.data() + 1, 1, item.size() - 1, stream) : 0;
-    return rest + 1;
+    if (item.size() > filled)
+      filled += std::fread(item.data() + filled, 1, item.size() - filled, stream);
+    return filled;
   }
   int fd = platform::fileno(stream);
   platform::set_binary_mode(fd);

@@ -29,6 +29,27 @@ inline std::size_t fwrite_nolock(const void* data, std::size_t size, std::size_t
 inline int fputc_nolock(int c, std::FILE* stream) noexcept {
   return ::fputc_unlocked(c, stream);
 }
+// The same for the input paths.
+inline int fgetc_nolock(std::FILE* stream) noexcept {
+  return ::getc_unlocked(stream);
+}
+
+// The characters a stream already holds in its buffer (or in its push-back
+// area), readable without a call to the system, and their consumption: the
+// line readers scan them in place. glibc keeps them between _IO_read_ptr and
+// _IO_read_end.
+struct buffered_chars {
+  const char* data;
+  std::size_t size;
+};
+inline buffered_chars buffered_input(std::FILE* stream) noexcept {
+  return {stream->_IO_read_ptr,
+          static_cast<std::size_t>(stream->_IO_read_end - stream->_IO_read_ptr)};
+}
+// n is at most the size buffered_input gave.
+inline void consume_buffered(std::FILE* stream, std::size_t n) noexcept {
+  stream->_IO_read_ptr += n;
+}
 
 // Names of external files. Each writes a NUL-terminated name of at most
 // max_path_len characters into buffer (max_path_len + 1 characters) and

@@ -1,0 +1,1 @@
+coinfold_add_bench(input_bench input_bench.cpp)

@@ -1,0 +1,481 @@
+// Random file contents read by a random sequence of input operations, on a
+// regular file and on a pipe. After every operation the result, the failure
+// and its message, page, line, column and the look-ahead flags must agree
+// with a small model that works on the bytes themselves; at the end the
+// bytes the stream still gives must be exactly the bytes the model has not
+// consumed, so nothing was lost and nothing read past.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include <coinfold/runtime/exceptions.h>
+#include <coinfold/runtime/io_exceptions.h>
+#include <coinfold/runtime/startup.h>
+#include <coinfold/text_io/text_io.h>
+
+namespace {
+
+namespace rt = coinfold::runtime;
+namespace tio = coinfold::text_io;
+
+constexpr int lm = '\n';
+constexpr int pm = '\f';
+
+// TEXT_INPUT_FUZZ_TRACE set: each step is shown on standard error.
+bool verbose() {
+  static const bool on = std::getenv("TEXT_INPUT_FUZZ_TRACE") != nullptr;
+  return on;
+}
+
+void require(bool condition) {
+  if (!condition) std::abort();
+}
+
+// The reading position as bytes: pos is the next byte the stream gives.
+struct model {
+  std::string_view data;
+  bool regular = false;
+  std::size_t pos = 0;
+  int page = 1, line = 1, col = 1;
+  bool before_lm = false, before_lm_pm = false;
+
+  struct failed {
+    std::string text;
+  };
+
+  int take() { return pos < data.size() ? static_cast<unsigned char>(data[pos++]) : EOF; }
+  void back(int c) {
+    if (c != EOF) --pos;
+  }
+  int peek() const { return pos < data.size() ? static_cast<unsigned char>(data[pos]) : EOF; }
+  bool page_mark(int c) const { return c == pm && regular; }
+  static void fail(const char* name, const char* message) {
+    throw failed{std::string("!") + name + " " + message};
+  }
+
+  void pass_lm(bool count_page) {
+    const bool p = before_lm_pm;
+    before_lm = before_lm_pm = false;
+    col = 1;
+    if (p && count_page) {
+      line = 1;
+      ++page;
+    } else {
+      ++line;
+    }
+  }
+  int ordinary() {
+    for (;;) {
+      int c = take();
+      if (c == EOF) return EOF;
+      if (c == lm) {
+        ++line;
+        col = 1;
+      } else if (page_mark(c)) {
+        ++page;
+        line = 1;
+      } else {
+        ++col;
+        return c;
+      }
+    }
+  }
+  std::string get() {
+    if (before_lm) pass_lm(true);
+    int c = ordinary();
+    if (c == EOF) fail("end_error", "a-textio:409");
+    return std::string(1, static_cast<char>(c));
+  }
+  std::string get_string(std::size_t n) {
+    if (before_lm) pass_lm(false);
+    std::string s(n, '.');
+    for (std::size_t i = 0; i < n; ++i) {
+      int c = ordinary();
+      if (c == EOF) return s + "!end_error a-textio:462";
+      s[i] = static_cast<char>(c);
+    }
+    return s;
+  }
+  void end_line(bool p) {
+    ++line;
+    col = 1;
+    if (p) {
+      line = 1;
+      ++page;
+    } else if (regular) {
+      int c = take();
+      if (c == pm) {
+        line = 1;
+        ++page;
+      } else {
+        back(c);
+      }
+    }
+  }
+  // limit 0: the function form.
+  std::string get_line(std::size_t limit, bool function) {
+    if (!function && limit == 0) return {};
+    if (before_lm) {
+      const bool p = before_lm_pm;
+      before_lm = before_lm_pm = false;
+      end_line(p);
+      return {};
+    }
+    std::string s;
+    for (;;) {
+      if (!function && s.size() == limit) {
+        int c = take();
+        if (c == lm || c == EOF) break;
+        back(c);
+        col += static_cast<int>(s.size());
+        return s;
+      }
+      int c = take();
+      if (c == EOF) {
+        if (s.empty()) fail("end_error", "a-textio:631");
+        break;
+      }
+      if (c == lm) break;
+      s.push_back(static_cast<char>(c));
+    }
+    end_line(false);
+    return s;
+  }
+  std::string look_ahead() {
+    const std::string none("\0T", 2);
+    if (before_lm) return none;
+    int c = peek();
+    if (c == EOF || c == lm || page_mark(c)) return none;
+    return std::string(1, static_cast<char>(c)) + "F";
+  }
+  bool end_of_line() {
+    if (before_lm) return true;
+    int c = peek();
+    return c == EOF || c == lm;
+  }
+  bool end_of_page() {
+    if (!regular) return false;
+    if (before_lm) {
+      if (before_lm_pm) return true;
+    } else {
+      int c = take();
+      if (c == EOF) return true;
+      if (c != lm) {
+        back(c);
+        return false;
+      }
+      before_lm = true;
+    }
+    int c = peek();
+    return c == pm || c == EOF;
+  }
+  bool end_of_file() {
+    if (before_lm) {
+      if (before_lm_pm) return peek() == EOF;
+    } else {
+      int c = take();
+      if (c == EOF) return true;
+      if (c != lm) {
+        back(c);
+        return false;
+      }
+      before_lm = true;
+    }
+    int c = take();
+    if (c == EOF) return true;
+    if (page_mark(c)) {
+      before_lm_pm = true;
+      return peek() == EOF;
+    }
+    back(c);
+    return false;
+  }
+  void skip_one_line() {
+    bool p = false;
+    if (before_lm) {
+      p = before_lm_pm;
+      before_lm = before_lm_pm = false;
+    } else {
+      int c = take();
+      if (c == EOF) fail("end_error", "a-textio:1596");
+      while (c != lm && c != EOF) c = take();
+    }
+    col = 1;
+    ++line;
+    if (p) {
+      ++page;
+      line = 1;
+    } else if (regular) {
+      int c = take();
+      if (c == pm || c == EOF) {
+        ++page;
+        line = 1;
+      } else {
+        back(c);
+      }
+    }
+  }
+  void skip_line(int n) {
+    if (n < 1) fail("constraint_error", "a-textio:1572 explicit raise");
+    for (int k = 0; k < n; ++k) skip_one_line();
+  }
+  void skip_page() {
+    if (before_lm_pm) {
+      before_lm = before_lm_pm = false;
+      ++page;
+      line = col = 1;
+      return;
+    }
+    int c;
+    if (before_lm) {
+      before_lm = before_lm_pm = false;
+      c = take();
+    } else {
+      c = take();
+      if (c == EOF) fail("end_error", "a-textio:1683");
+    }
+    while (c != EOF && !page_mark(c)) c = take();
+    ++page;
+    line = col = 1;
+  }
+  void set_col(int to) {
+    if (before_lm) pass_lm(false);
+    for (;;) {
+      int c = take();
+      if (c == EOF) fail("end_error", "a-textio:1394");
+      if (c == lm) {
+        ++line;
+        col = 1;
+      } else if (page_mark(c)) {
+        ++page;
+        line = col = 1;
+      } else if (col == to) {
+        back(c);
+        return;
+      } else {
+        ++col;
+      }
+    }
+  }
+  void set_line(int to) {
+    while (line != to) skip_one_line();
+  }
+  std::string get_immediate(bool wait) {
+    if (before_lm) {
+      before_lm = before_lm_pm = false;
+      return wait ? "\n" : "\nT";
+    }
+    int c = take();
+    if (c == EOF) fail("end_error", wait ? "a-textio:518" : "a-textio:570");
+    return std::string(1, static_cast<char>(c)) + (wait ? "" : "T");
+  }
+  std::string read(std::size_t n) {
+    if (n == 0) return {};
+    std::string out;
+    if (before_lm) {
+      out = "\n";
+      if (before_lm_pm) {
+        before_lm_pm = false;
+        if (n > 1)
+          out += "\f";
+        else
+          --pos;
+      }
+      before_lm = false;
+    }
+    const std::size_t more = std::min(n - out.size(), data.size() - pos);
+    out.append(data.substr(pos, more));
+    pos += more;
+    return out;
+  }
+};
+
+std::string failure_text() {
+  const rt::exception_occurrence& x = rt::current_occurrence();
+  std::string name = x.id->full_name;
+  name = name.substr(name.rfind('.') + 1);
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return "!" + name + " " + std::string(rt::exception_message(x));
+}
+
+std::string flag(bool b) {
+  return b ? "T" : "F";
+}
+
+// One operation on the file and on the model; both outcomes as text.
+std::string on_file(tio::text_afcb* f, int op, int arg) {
+  try {
+    switch (op) {
+      case 0:
+      case 1:
+        return std::string(1, tio::get(f));
+      case 2: {
+        std::string s(static_cast<std::size_t>(arg % 8), '.');
+        try {
+          tio::get(f, std::span<char>(s));
+        } catch (const rt::failure& x) {
+          if (x.id() != &rt::end_error) throw;
+          return s + failure_text();
+        }
+        return s;
+      }
+      case 3: {
+        std::string s(static_cast<std::size_t>(arg % 12), '.');
+        return s.substr(0, tio::get_line(f, std::span<char>(s)));
+      }
+      case 4:
+        return tio::get_line(f);
+      case 5: {
+        bool eol = false;
+        char c = tio::look_ahead(f, eol);
+        return std::string(1, c) + flag(eol);
+      }
+      case 6:
+        return flag(tio::end_of_line(f));
+      case 7:
+        return flag(tio::end_of_page(f));
+      case 8:
+        return flag(tio::end_of_file(f));
+      case 9:
+        tio::skip_line(f, arg % 4);
+        return {};
+      case 10:
+        tio::skip_page(f);
+        return {};
+      case 11:
+        tio::set_col(f, 1 + arg % 10);
+        return {};
+      case 12:
+        tio::set_line(f, 1 + arg % 4);
+        return {};
+      case 13:
+        return std::string(1, tio::get_immediate(f));
+      case 14: {
+        bool available = false;
+        char c = tio::get_immediate(f, available);
+        return std::string(1, c) + flag(available);
+      }
+      default: {
+        std::string s(static_cast<std::size_t>(arg % 4), '.');
+        return s.substr(0, f->read(std::as_writable_bytes(std::span<char>(s))));
+      }
+    }
+  } catch (const rt::failure&) {
+    return failure_text();
+  }
+}
+
+std::string on_model(model& m, int op, int arg) {
+  try {
+    switch (op) {
+      case 0:
+      case 1:
+        return m.get();
+      case 2:
+        return m.get_string(static_cast<std::size_t>(arg % 8));
+      case 3:
+        return m.get_line(static_cast<std::size_t>(arg % 12), false);
+      case 4:
+        return m.get_line(0, true);
+      case 5:
+        return m.look_ahead();
+      case 6:
+        return flag(m.end_of_line());
+      case 7:
+        return flag(m.end_of_page());
+      case 8:
+        return flag(m.end_of_file());
+      case 9:
+        m.skip_line(arg % 4);
+        return {};
+      case 10:
+        m.skip_page();
+        return {};
+      case 11:
+        m.set_col(1 + arg % 10);
+        return {};
+      case 12:
+        m.set_line(1 + arg % 4);
+        return {};
+      case 13:
+        return m.get_immediate(true);
+      case 14:
+        return m.get_immediate(false);
+      default:
+        return m.read(static_cast<std::size_t>(arg % 4));
+    }
+  } catch (const model::failed& x) {
+    return x.text;
+  }
+}
+
+std::FILE* regular_stream(std::string_view data) {
+  int fd = memfd_create("text-input", 0);
+  require(fd >= 0);
+  require(::write(fd, data.data(), data.size()) == static_cast<ssize_t>(data.size()));
+  require(::lseek(fd, 0, SEEK_SET) == 0);
+  return fdopen(fd, "r");
+}
+
+std::FILE* pipe_stream(std::string_view data) {
+  int fds[2];
+  require(::pipe(fds) == 0);
+  require(::write(fds[1], data.data(), data.size()) == static_cast<ssize_t>(data.size()));
+  ::close(fds[1]);
+  return fdopen(fds[0], "r");
+}
+
+void run(std::string_view data, std::string_view ops, bool regular) {
+  tio::text_afcb* f = nullptr;
+  tio::open(f, tio::in_file, regular ? regular_stream(data) : pipe_stream(data));
+  require(f->is_regular_file == regular);
+  model m{data, regular};
+  for (std::size_t i = 0; i + 1 < ops.size(); i += 2) {
+    const int op = static_cast<unsigned char>(ops[i]) % 16;
+    const int arg = static_cast<unsigned char>(ops[i + 1]);
+    const std::string got = on_file(f, op, arg);
+    const std::string want = on_model(m, op, arg);
+    if (verbose())
+      std::fprintf(stderr,
+                   "%s op %d arg %d: file \"%s\" %d %d %d %d%d, model \"%s\" %d %d %d %d%d\n",
+                   regular ? "regular" : "pipe", op, arg, got.c_str(), f->page, f->line, f->col,
+                   f->before_lm, f->before_lm_pm, want.c_str(), m.page, m.line, m.col, m.before_lm,
+                   m.before_lm_pm);
+    require(got == want);
+    require(f->page == m.page && f->line == m.line && f->col == m.col);
+    require(f->before_lm == m.before_lm && f->before_lm_pm == m.before_lm_pm);
+    require(!f->before_lm_pm || f->before_lm);
+  }
+  // What is left in the stream, the look-ahead first.
+  std::string rest;
+  char buf[512];
+  std::size_t n;
+  while ((n = f->read(std::as_writable_bytes(std::span<char>(buf)))) > 0) rest.append(buf, n);
+  std::string model_rest = m.read(data.size() + 2);
+  require(rest == model_rest);
+  tio::close(f);
+}
+
+}  // namespace
+
+// The first two bytes give the length of the contents, which follow; the
+// rest are operations, two bytes each.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bool initialised = (rt::moxinit(), true);
+  (void)initialised;
+  if (size < 2 || size > 8192) return 0;
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const std::size_t length = (data[0] | data[1] << 8) % (size - 1);
+  const std::string_view contents = bytes.substr(2, length);
+  const std::string_view ops = bytes.substr(2 + length);
+  run(contents, ops, true);
+  run(contents, ops, false);
+  return 0;
+}

@@ -1,0 +1,57 @@
+#include <coinfold/runtime/platform/terminal.h>
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace coinfold::runtime::platform {
+
+namespace {
+
+// Non-canonical input without echo for the life of the object; the saved
+// settings go back whatever way the read ends.
+class raw_input {
+ public:
+  raw_input(int fd, bool wait) noexcept : fd_(fd) {
+    if (tcgetattr(fd, &saved_) != 0) return;
+    termios raw = saved_;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    raw.c_cc[VMIN] = wait ? 1 : 0;
+    raw.c_cc[VTIME] = 0;
+    active_ = tcsetattr(fd, TCSANOW, &raw) == 0;
+  }
+  ~raw_input() {
+    if (active_) tcsetattr(fd_, TCSANOW, &saved_);
+  }
+  raw_input(const raw_input&) = delete;
+  raw_input& operator=(const raw_input&) = delete;
+  bool active() const noexcept { return active_; }
+
+ private:
+  int fd_;
+  termios saved_{};
+  bool active_ = false;
+};
+
+}  // namespace
+
+bool is_terminal(int fd) noexcept {
+  return fd >= 0 && isatty(fd) == 1;
+}
+
+key_read read_key(int fd, bool wait) noexcept {
+  raw_input mode(fd, wait);
+  if (!mode.active()) return {key_status::error, 0};
+  unsigned char c = 0;
+  for (;;) {
+    ssize_t n = ::read(fd, &c, 1);
+    if (n == 1) return {key_status::key, c};
+    if (n == 0) return {wait ? key_status::end : key_status::none, 0};
+    if (errno == EINTR) continue;
+    if (!wait && (errno == EAGAIN || errno == EWOULDBLOCK)) return {key_status::none, 0};
+    return {key_status::error, 0};
+  }
+}
+
+}  // namespace coinfold::runtime::platform

@@ -1,0 +1,18 @@
+# Text input on regular files, pipes and terminals.
+coinfold_add_test(text_input_test
+  SOURCES text_input_test.cpp
+  LIBS coinfold_text_io)
+coinfold_add_program(text_input_program
+  SOURCES ${PROJECT_SOURCE_DIR}/tests/programs/text_input_program.cpp
+  LIBS coinfold_text_io)
+coinfold_add_test(input_process_test
+  SOURCES input_process_test.cpp
+  PROGRAMS text_input_program)
+
+# The fuzz target run over its seed corpus and the inputs it has found: each
+# file in fuzz/corpus/text_input is a regression case for every build.
+add_executable(text_input_fuzz_replay ${PROJECT_SOURCE_DIR}/fuzz/text_input_fuzzer.cpp
+                                      ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
+target_link_libraries(text_input_fuzz_replay PRIVATE coinfold_text_io)
+target_include_directories(text_input_fuzz_replay PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/include)
+add_test(NAME text_input_fuzz_replay COMMAND text_input_fuzz_replay ${PROJECT_SOURCE_DIR}/fuzz/corpus/text_input)

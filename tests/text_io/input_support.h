@@ -1,0 +1,165 @@
+// Helpers for the text input tests: input files over real regular files and
+// pipes, and each input operation as a step whose outcome is a short text.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/text_io/text_support.h"
+
+namespace coinfold::testing {
+
+enum class source { regular, pipe };
+
+inline const char* source_name(source s) {
+  return s == source::regular ? "regular file" : "pipe";
+}
+
+// An in_file text file whose stream reads contents from a regular file in a
+// temporary folder or from a pipe that holds all of it and is then closed.
+class input_file {
+ public:
+  input_file(source kind, const std::string& contents) {
+    std::FILE* s = nullptr;
+    if (kind == source::regular) {
+      const std::string path = dir_.file("in.txt");
+      std::FILE* w = std::fopen(path.c_str(), "wb");
+      std::fwrite(contents.data(), 1, contents.size(), w);
+      std::fclose(w);
+      s = std::fopen(path.c_str(), "r");
+    } else {
+      int fds[2];
+      if (::pipe(fds) != 0) throw std::runtime_error("pipe");
+      std::size_t done = 0;
+      while (done < contents.size()) {
+        ssize_t n = ::write(fds[1], contents.data() + done, contents.size() - done);
+        if (n <= 0) throw std::runtime_error("pipe write");
+        done += static_cast<std::size_t>(n);
+      }
+      ::close(fds[1]);
+      s = fdopen(fds[0], "r");
+    }
+    text_io::open(file, text_io::in_file, s, {}, "input");
+  }
+  ~input_file() {
+    if (file) text_io::close(file);
+  }
+  input_file(const input_file&) = delete;
+  input_file& operator=(const input_file&) = delete;
+
+  text_io::text_afcb* file = nullptr;
+
+ private:
+  temp_dir dir_;
+};
+
+// The outcome of one operation: its result as text, or "!" and the failure's
+// message, prefixed by the failure's last name part ("!end_error a-textio:409").
+inline std::string failure_text() {
+  const runtime::exception_occurrence& x = runtime::current_occurrence();
+  std::string name = x.id ? x.id->full_name : "?";
+  name = name.substr(name.rfind('.') + 1);
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return "!" + name + " " + std::string(runtime::exception_message(x));
+}
+
+using operation = std::function<std::string(text_io::text_afcb*)>;
+
+inline std::string outcome(const operation& op, text_io::text_afcb* f) {
+  try {
+    return op(f);
+  } catch (const runtime::failure&) {
+    return failure_text();
+  }
+}
+
+inline std::string flag(bool b) {
+  return b ? "T" : "F";
+}
+
+// The operations, named as in the tables.
+namespace ops {
+namespace tio = text_io;
+inline operation get() {
+  return [](tio::text_afcb* f) { return std::string(1, tio::get(f)); };
+}
+inline operation get_string(std::size_t n) {
+  return [n](tio::text_afcb* f) {
+    std::string s(n, '.');
+    try {
+      tio::get(f, std::span<char>(s));
+    } catch (const runtime::failure& x) {
+      // What was stored before the end of the file stays.
+      if (x.id() != &runtime::end_error) throw;
+      return s + failure_text();
+    }
+    return s;
+  };
+}
+inline operation get_line(std::size_t n) {
+  return [n](tio::text_afcb* f) {
+    std::string s(n, '.');
+    std::size_t last = tio::get_line(f, std::span<char>(s));
+    return s.substr(0, last);
+  };
+}
+inline operation get_whole_line() {
+  return [](tio::text_afcb* f) { return tio::get_line(f); };
+}
+inline operation look_ahead() {
+  return [](tio::text_afcb* f) {
+    bool eol = false;
+    char c = tio::look_ahead(f, eol);
+    return (c == '\0' ? std::string("NUL") : std::string(1, c)) + flag(eol);
+  };
+}
+inline operation end_of_line() {
+  return [](tio::text_afcb* f) { return flag(tio::end_of_line(f)); };
+}
+inline operation end_of_page() {
+  return [](tio::text_afcb* f) { return flag(tio::end_of_page(f)); };
+}
+inline operation end_of_file() {
+  return [](tio::text_afcb* f) { return flag(tio::end_of_file(f)); };
+}
+inline operation skip_line(tio::positive_count n = 1) {
+  return [n](tio::text_afcb* f) {
+    tio::skip_line(f, n);
+    return std::string();
+  };
+}
+inline operation skip_page() {
+  return [](tio::text_afcb* f) {
+    tio::skip_page(f);
+    return std::string();
+  };
+}
+inline operation set_col(tio::positive_count n) {
+  return [n](tio::text_afcb* f) {
+    tio::set_col(f, n);
+    return std::string();
+  };
+}
+inline operation set_line(tio::positive_count n) {
+  return [n](tio::text_afcb* f) {
+    tio::set_line(f, n);
+    return std::string();
+  };
+}
+inline operation get_immediate() {
+  return [](tio::text_afcb* f) { return std::string(1, tio::get_immediate(f)); };
+}
+inline operation read(std::size_t n) {
+  return [n](tio::text_afcb* f) {
+    std::string s(n, '.');
+    std::size_t got = f->read(std::as_writable_bytes(std::span<char>(s)));
+    return s.substr(0, got);
+  };
+}
+}  // namespace ops
+
+}  // namespace coinfold::testing

@@ -1,0 +1,76 @@
+#include <coinfold/text_io/text_io.h>
+
+#include <coinfold/runtime/io_exceptions.h>
+#include <coinfold/runtime/platform/terminal.h>
+
+#include <coinfold/text_io/text_io_impl.h>
+
+namespace coinfold::text_io {
+
+namespace platform = runtime::platform;
+
+using impl::raise;
+
+namespace {
+
+struct immediate_messages {
+  const char* device;
+  const char* end;
+};
+
+// The key code that ends the input of a terminal read key by key.
+constexpr unsigned char end_of_input_key = 4;
+
+// One character now, counters untouched. A terminal gives its next key
+// unless the stream already holds characters, which come first.
+char immediate(text_afcb* file, bool wait, bool& available, immediate_messages messages) {
+  check_read_status(file);
+  available = true;
+  if (file->before_lm) {
+    file->before_lm = false;
+    file->before_lm_pm = false;
+    return LM;
+  }
+  const int fd = platform::fileno(file->stream);
+  if (platform::buffered_input(file->stream).size == 0 && platform::is_terminal(fd)) {
+    const platform::key_read k = platform::read_key(fd, wait);
+    switch (k.status) {
+      case platform::key_status::key:
+        if (k.code == end_of_input_key) raise(runtime::end_error, messages.end);
+        return static_cast<char>(k.code);
+      case platform::key_status::none:
+        available = false;
+        return '\0';
+      case platform::key_status::end:
+        raise(runtime::end_error, messages.end);
+      case platform::key_status::error:
+        break;
+    }
+    raise(runtime::device_error, messages.device);
+  }
+  const int ch = platform::fgetc_nolock(file->stream);
+  if (std::ferror(file->stream)) raise(runtime::device_error, messages.device);
+  if (ch == EOF) raise(runtime::end_error, messages.end);
+  return static_cast<char>(ch);
+}
+
+}  // namespace
+
+char get_immediate(text_afcb* file) {
+  bool available;
+  return immediate(file, true, available, {"a-textio:516", "a-textio:518"});
+}
+
+char get_immediate() {
+  return get_immediate(current_in);
+}
+
+char get_immediate(text_afcb* file, bool& available) {
+  return immediate(file, false, available, {"a-textio:567", "a-textio:570"});
+}
+
+char get_immediate(bool& available) {
+  return get_immediate(current_in, available);
+}
+
+}  // namespace coinfold::text_io
