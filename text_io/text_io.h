@@ -118,30 +118,8 @@ void new_page(text_afcb* file);
 void new_page();
 void flush();
 
-namespace impl {
-// get of a character, the plain way.
-char get_char(text_afcb* file);
-}  // namespace impl
-
 // Input. The forms without a file act on current_in.
-//
-// get of a character: an ordinary character that the stream already holds
-// is taken in place; anything else (a terminator, an empty buffer, a pending
-// line terminator, a file that fails the read checks) goes the plain way.
-inline char get(text_afcb* file) {
-  if (file && (file->mode == in_file || file->mode == inout_file) && !file->before_lm) [[likely]] {
-    const runtime::platform::buffered_chars held = runtime::platform::buffered_input(file->stream);
-    if (held.size > 0) [[likely]] {
-      const char c = held.data[0];
-      if (c != LM && c != PM) [[likely]] {
-        runtime::platform::consume_buffered(file->stream, 1);
-        ++file->col;
-        return c;
-      }
-    }
-  }
-  return impl::get_char(file);
-}
+char get(text_afcb* file);
 char get();
 // Fills item whole; a pending page terminator is not counted.
 void get(text_afcb* file, std::span<char> item);

@@ -170,12 +170,35 @@ int nextc(text_afcb* file) {
 
 // Characters and strings.
 
-char impl::get_char(text_afcb* file) {
+namespace {
+
+// get of a character, the plain way.
+[[gnu::noinline]] char get_char(text_afcb* file) {
   check_read(file);
   if (file->before_lm) pass_pending_lm(file, true);
   int ch = next_ordinary(file);
   if (ch == EOF) raise(runtime::end_error, "a-textio:409");
   return static_cast<char>(ch);
+}
+
+}  // namespace
+
+// An ordinary character that the stream already holds is taken in place;
+// anything else (a terminator, an empty buffer, a pending line terminator,
+// a file that fails the read checks) goes the plain way.
+char get(text_afcb* file) {
+  if (file && (file->mode == in_file || file->mode == inout_file) && !file->before_lm) [[likely]] {
+    const platform::buffered_chars held = platform::buffered_input(file->stream);
+    if (held.size > 0) [[likely]] {
+      const char c = held.data[0];
+      if (c != LM && c != PM) [[likely]] {
+        platform::consume_buffered(file->stream, 1);
+        ++file->col;
+        return c;
+      }
+    }
+  }
+  return get_char(file);
 }
 
 char get() {
