@@ -1,0 +1,1 @@
+coinfold_add_test(soft_extended_test SOURCES soft_extended_test.cpp LIBS coinfold_decimal)
