@@ -11,8 +11,15 @@
 // itself produces (no unnormals, pseudo-denormals or pseudo-NaNs).
 
 #include <bit>
+#include <cfloat>
 #include <concepts>
 #include <cstdint>
+
+// Defined where the host's long double is the x87 format and its arithmetic
+// the x87 itself.
+#if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64
+#define COINFOLD_HOST_X87 1
+#endif
 
 namespace coinfold::decimal {
 
