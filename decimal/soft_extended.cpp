@@ -16,7 +16,7 @@ soft_extended::operator long double() const noexcept {
   return v;
 }
 #else
-static_assert(LDBL_MANT_DIG >= 64 && LDBL_MAX_EXP >= 16384 && LDBL_MIN_EXP <= -16444,
+static_assert(LDBL_MANT_DIG >= 64 && LDBL_MAX_EXP >= 16384 && LDBL_MIN_EXP - LDBL_MANT_DIG <= -16445,
               "long double must hold every extended value");
 // A wider long double holds the value exactly; a NaN keeps only its sign.
 soft_extended::operator long double() const noexcept {

@@ -131,7 +131,8 @@ TEST(FaultProcess, UnfinishedLineIsEndedBeforeTheReport) {
 
   // Both streams into one pipe show the order in which the bytes were written.
   const auto merged = coinfold::testing::run_process(
-      "/bin/sh", {"-c", "exec \"$0\" 2>&1", PROGRAM_fault_text_program});
+      "/bin/sh",
+      {"-c", "exec " + coinfold::testing::launcher() + "\"$0\" 2>&1", PROGRAM_fault_text_program});
   EXPECT_EQ(merged.status, 1);
   EXPECT_EQ(merged.out, "partial\n" + access_violation);
 }
