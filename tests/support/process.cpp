@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 extern char** environ;
 
@@ -143,6 +144,13 @@ process_result run_process(const std::string& program, const std::vector<std::st
   }
   if (WIFEXITED(wstatus)) r.status = WEXITSTATUS(wstatus);
   if (WIFSIGNALED(wstatus)) r.signal = WTERMSIG(wstatus);
+  // The emulator reports a program's death by a signal itself, then dies of
+  // the same signal; that line is not the program's.
+  constexpr std::string_view emulator_report = "qemu: uncaught target signal ";
+  if (r.signal != 0 && argv_store.size() > args.size() + 1) {
+    const std::size_t at = r.err.rfind(emulator_report);
+    if (at != std::string::npos && r.err.find('\n', at) == r.err.size() - 1) r.err.resize(at);
+  }
   return r;
 }
 
