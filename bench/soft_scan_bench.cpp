@@ -68,12 +68,17 @@ std::int64_t pass(const text_set& set) {
   return sum;
 }
 
+struct timing {
+  double seconds;
+  std::int64_t sum;
+};
+
 template <class F>
-double timed(const text_set& set, std::int64_t& sum) {
+timing timed(const text_set& set) {
   const auto t0 = std::chrono::steady_clock::now();
-  sum = pass<F>(set);
-  benchmark::DoNotOptimize(sum);
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  const std::int64_t sum = pass<F>(set);
+  const auto t1 = std::chrono::steady_clock::now();
+  return {std::chrono::duration<double>(t1 - t0).count(), sum};
 }
 
 // Rounds of both passes in turn; counters: ns per text of each (medians) and the median of
@@ -83,17 +88,15 @@ void interleaved(benchmark::State& state, const text_set& set) {
   std::vector<double> hard_times;
   std::vector<double> soft_times;
   for (auto _ : state) {
-    std::int64_t hard_sum = 0;
-    std::int64_t soft_sum = 0;
-    const double h = timed<long double>(set, hard_sum);
-    const double s = timed<soft_extended>(set, soft_sum);
-    if (hard_sum != soft_sum) {
+    const timing h = timed<long double>(set);
+    const timing s = timed<soft_extended>(set);
+    if (h.sum != s.sum) {
       state.SkipWithError("the two arithmetics disagree");
       return;
     }
-    hard_times.push_back(h);
-    soft_times.push_back(s);
-    ratios.push_back(s / h);
+    hard_times.push_back(h.seconds);
+    soft_times.push_back(s.seconds);
+    ratios.push_back(s.seconds / h.seconds);
   }
   const auto median = [](std::vector<double> v) {
     std::sort(v.begin(), v.end());

@@ -49,7 +49,7 @@ class soft_extended {
     v.m_ = significand;
     return v;
   }
-  constexpr std::uint16_t sign_exponent() const noexcept { return se_; }
+  constexpr std::uint16_t sign_exponent() const noexcept { return static_cast<std::uint16_t>(se_); }
   constexpr std::uint64_t significand() const noexcept { return m_; }
 
   static constexpr soft_extended infinity() noexcept { return from_bits(max_field, integer_bit); }
@@ -72,8 +72,12 @@ class soft_extended {
   constexpr soft_extended operator+() const noexcept { return *this; }
 
   friend constexpr soft_extended operator*(soft_extended a, soft_extended b) noexcept {
+    std::uint64_t i = 0;
+    std::uint64_t j = 0;
+    std::uint64_t n = 0;
+    if (a.whole(i) && b.whole(j) && !__builtin_mul_overflow(i, j, &n)) return soft_extended(n);
     if (isnan(a) || isnan(b)) return propagate(a, b);
-    const std::uint16_t sign = (a.se_ ^ b.se_) & sign_bit_mask;
+    const auto sign = static_cast<std::uint16_t>((a.se_ ^ b.se_) & sign_bit_mask);
     if (isinf(a) || isinf(b)) {
       if (a.is_zero() || b.is_zero()) return indefinite();
       return from_bits(sign | max_field, integer_bit);
@@ -86,7 +90,7 @@ class soft_extended {
 
   friend constexpr soft_extended operator/(soft_extended a, soft_extended b) noexcept {
     if (isnan(a) || isnan(b)) return propagate(a, b);
-    const std::uint16_t sign = (a.se_ ^ b.se_) & sign_bit_mask;
+    const auto sign = static_cast<std::uint16_t>((a.se_ ^ b.se_) & sign_bit_mask);
     if (isinf(a)) return isinf(b) ? indefinite() : from_bits(sign | max_field, integer_bit);
     if (isinf(b)) return from_bits(sign, 0);
     if (b.is_zero()) return a.is_zero() ? indefinite() : from_bits(sign | max_field, integer_bit);
@@ -109,15 +113,20 @@ class soft_extended {
   }
 
   friend constexpr soft_extended operator+(soft_extended a, soft_extended b) noexcept {
+    std::uint64_t i = 0;
+    std::uint64_t j = 0;
+    std::uint64_t n = 0;
+    if (a.whole(i) && b.whole(j) && !__builtin_add_overflow(i, j, &n)) return soft_extended(n);
     if (isnan(a) || isnan(b)) return propagate(a, b);
     if (isinf(a)) return isinf(b) && a.se_ != b.se_ ? indefinite() : a;
     if (isinf(b)) return b;
-    if (b.is_zero()) return a.is_zero() ? from_bits(a.se_ & b.se_, 0) : a;
+    if (b.is_zero())
+      return a.is_zero() ? from_bits(static_cast<std::uint16_t>(a.se_ & b.se_), 0) : a;
     if (a.is_zero()) return b;
     unpacked x = a.unpack();
     unpacked y = b.unpack();
-    std::uint16_t sx = a.se_ & sign_bit_mask;
-    std::uint16_t sy = b.se_ & sign_bit_mask;
+    auto sx = static_cast<std::uint16_t>(a.se_ & sign_bit_mask);
+    auto sy = static_cast<std::uint16_t>(b.se_ & sign_bit_mask);
     if (y.e > x.e || (y.e == x.e && y.m > x.m)) {
       const unpacked t = x;
       x = y;
@@ -210,7 +219,22 @@ class soft_extended {
   // E is E - lsb_bias; a denormal (field 0) counts as field 1.
   static constexpr int lsb_bias = bias + 63;
 
-  constexpr int field() const noexcept { return se_ & max_field; }
+  constexpr int field() const noexcept { return static_cast<int>(se_ & max_field); }
+
+  // Whether this is +0 or a positive whole number below 2^64, and which: a
+  // sum or product of two such that stays below 2^64 is exact, and the
+  // digits of a numeral accumulate that way.
+  constexpr bool whole(std::uint64_t& n) const noexcept {
+    if (se_ == 0 && m_ == 0) {
+      n = 0;
+      return true;
+    }
+    const int e = static_cast<int>(se_) - bias;  // a sign bit makes it large
+    if (e < 0 || e > 63) return false;
+    if (e < 63 && (m_ << (e + 1)) != 0) return false;
+    n = m_ >> (63 - e);
+    return true;
+  }
   constexpr bool is_zero() const noexcept { return m_ == 0 && field() == 0; }
 
   // A finite nonzero value as m × 2^e with the top bit of m set.
@@ -266,8 +290,8 @@ class soft_extended {
   static constexpr soft_extended propagate(soft_extended a, soft_extended b) noexcept {
     const bool na = isnan(a);
     const bool nb = isnan(b);
-    const soft_extended qa = from_bits(a.se_, a.m_ | quiet_bit);
-    const soft_extended qb = from_bits(b.se_, b.m_ | quiet_bit);
+    const soft_extended qa = from_bits(a.sign_exponent(), a.m_ | quiet_bit);
+    const soft_extended qb = from_bits(b.sign_exponent(), b.m_ | quiet_bit);
     if (!nb) return qa;
     if (!na) return qb;
     const bool quiet_a = (a.m_ & quiet_bit) != 0;
@@ -296,7 +320,9 @@ class soft_extended {
   }
 
   std::uint64_t m_ = 0;
-  std::uint16_t se_ = 0;
+  // The 16 bits of sign and exponent, kept in a full word: a narrow store
+  // followed by a wide load of the value would stall the processor.
+  std::uint64_t se_ = 0;
 };
 
 }  // namespace coinfold::decimal
