@@ -1,4 +1,4 @@
-# Cross-compiling for 64-bit Arm Linux with Debian's g++-aarch64-linux-gnu; tests and programs run under qemu-aarch64.
+# Cross-compiling for aarch64 Linux with Debian's g++-aarch64-linux-gnu, running under qemu-aarch64.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)

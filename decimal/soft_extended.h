@@ -1,5 +1,4 @@
-// The x87 80-bit extended format in software: values rounded bit for bit as the hardware rounds
-// them under control word 0x037F.
+// The x87 80-bit extended format in software, rounding bit for bit as the x87 under word 0x037F.
 #pragma once
 
 // 64-bit significand with an explicit integer bit, 15-bit exponent, a sign;
@@ -30,7 +29,7 @@ class soft_extended {
 
   // Every 64-bit integer is exact in a 64-bit significand; zero is +0.
   template <std::integral I>
-  constexpr soft_extended(I n) noexcept {  // NOLINT: converts as the hardware loads an integer
+  constexpr soft_extended(I n) noexcept {  // implicit, as the hardware loads an integer
     const bool minus = n < 0;
     std::uint64_t u =
         minus ? std::uint64_t{0} - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);

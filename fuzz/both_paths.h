@@ -1,5 +1,4 @@
-// The scan of one literal in the hardware and in the software extended arithmetic, as texts to
-// compare.
+// One literal scanned in the x87 and in the software extended arithmetic, as texts to compare.
 #pragma once
 
 #include <cstdint>
