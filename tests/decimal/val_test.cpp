@@ -435,8 +435,8 @@ TEST(ScanTrailingBlanks, Cases) {
                  "s-valuti:277 explicit raise");
 }
 
-#if defined(COINFOLD_HOST_X87)
-// Whatever control word the caller left, the scan sets its own.
+// Whatever control word the caller left, the scan sets its own (where there
+// is no x87 the word is only kept, and the values are the same).
 class FloatControl : public ::testing::Test {
  protected:
   static constexpr std::uint16_t reset_word = 0x037F;
@@ -463,7 +463,6 @@ TEST_F(FloatControl, ScanDecimalResetsIt) {
     EXPECT_EQ(describe(after), describe(before));
   }
 }
-#endif
 
 // Plain literals take an integer path; it must give what the extended steps
 // give, most of all where they could part: near the limits of each width, at
