@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <coinfold/decimal/exn_llf.h>
 #include <coinfold/decimal/soft_extended.h>
 #include <coinfold/decimal/val_real.h>
 #include "fuzz/both_paths.h"
@@ -136,6 +137,39 @@ TEST(SoftScan, RandomLiterals) {
   EXPECT_GT(infinite, 10000);
   EXPECT_GT(denormal, 1000);
   EXPECT_GT(nan, 100);
+}
+
+// The powers of the bases and the scaling step on their own, over every base,
+// exponents across the whole range and values near halves.
+TEST(SoftScan, PowersAndScaling) {
+  std::mt19937_64 rng(99);
+  int failures = 0;
+  for (int i = 0; i < 200000 && failures < 20; ++i) {
+    const int base = 2 + static_cast<int>(rng() % 15);
+    const auto exp =
+        static_cast<std::int32_t>(i % 3 == 0   ? static_cast<std::int64_t>(rng() % 40) - 20
+                                  : i % 3 == 1 ? static_cast<std::int64_t>(rng() % 40000) - 20000
+                                               : static_cast<std::int32_t>(rng()));
+    const std::string hard =
+        fuzz::extended_bits(exn_long_long_float(static_cast<long double>(base), exp));
+    const std::string soft = fuzz::extended_bits(exn_long_long_float(soft_extended(base), exp));
+    if (hard != soft && ++failures <= 20) {
+      ADD_FAILURE() << base << " ^ " << exp << ": hardware " << hard << ", software " << soft;
+    }
+    // n / 2^k, values with fractions of every length, scaled by 10^scale.
+    const std::int64_t n =
+        static_cast<std::int64_t>(rng() >> (1 + rng() % 63)) * ((rng() & 1) ? 1 : -1);
+    const std::uint64_t two_to_k = std::uint64_t{1} << (rng() % 64);
+    const auto scale = static_cast<std::int32_t>(rng() % 41) - 20;
+    const long double v = static_cast<long double>(n) / static_cast<long double>(two_to_k);
+    const soft_extended w = soft_extended(n) / soft_extended(two_to_k);
+    const std::string hs = fuzz::extended_bits(scaled_value(v, scale));
+    const std::string ss = fuzz::extended_bits(scaled_value(w, scale));
+    if (hs != ss && ++failures <= 20) {
+      ADD_FAILURE() << n << " / " << two_to_k << " scale " << scale << ": hardware " << hs
+                    << ", software " << ss;
+    }
+  }
 }
 
 #else
