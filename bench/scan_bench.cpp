@@ -92,7 +92,7 @@ void scan_real_bench(benchmark::State& state) {
   for (auto _ : state) {
     for (std::string_view s : t.texts) {
       int p = 0;
-      const long double v = coinfold::decimal::scan_real(s, p, static_cast<int>(s.size()) - 1);
+      const auto v = coinfold::decimal::scan_real(s, p, static_cast<int>(s.size()) - 1);
       sum += static_cast<std::int64_t>(coinfold::decimal::scaled_value(v, 2));
     }
     benchmark::DoNotOptimize(sum);

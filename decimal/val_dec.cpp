@@ -12,8 +12,9 @@ namespace {
 // A w whose truncation does not fit 32 bits, an infinity or a NaN would make
 // the conversion undefined; such a value fails here instead of yielding the
 // most negative integer as the x87 conversion would.
-std::int32_t truncate(long double w) {
-  if (!(w > -2147483649.0L && w < 2147483648.0L)) runtime::rcheck_04("s-valdec", 57);
+std::int32_t truncate(extended w) {
+  if (!(w > extended(-2147483649LL) && w < extended(2147483648LL)))
+    runtime::rcheck_04("s-valdec", 57);
   return static_cast<std::int32_t>(w);
 }
 

@@ -10,8 +10,9 @@ namespace {
 // A w whose truncation does not fit 64 bits, an infinity or a NaN would make
 // the conversion undefined; such a value fails here instead of yielding the
 // most negative integer as the x87 conversion would.
-std::int64_t truncate(long double w) {
-  if (!(w >= -0x1p63L && w < 0x1p63L)) runtime::rcheck_04("s-vallld", 57);
+std::int64_t truncate(extended w) {
+  constexpr std::uint64_t two_to_63 = std::uint64_t{1} << 63;
+  if (!(w >= -extended(two_to_63) && w < extended(two_to_63))) runtime::rcheck_04("s-vallld", 57);
   return static_cast<std::int64_t>(w);
 }
 

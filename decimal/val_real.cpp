@@ -11,11 +11,14 @@
 #include <coinfold/runtime/platform/process.h>
 
 // Values are defined by the x87 80-bit format: a 64-bit significand, every
-// step rounded to nearest. Another long double would give other values.
+// step rounded to nearest. Another long double would give other values; the
+// software format gives the same ones.
+#if defined(COINFOLD_HOST_X87)
 static_assert(std::numeric_limits<long double>::radix == 2 &&
                   std::numeric_limits<long double>::digits == 64 &&
                   std::numeric_limits<long double>::max_exponent == 16384,
               "long double must be the x87 80-bit extended format");
+#endif
 
 // Each product and sum below is rounded on its own. x87 arithmetic has no
 // fused multiply-add for GCC to contract into; clang is told not to, and a
@@ -34,10 +37,14 @@ namespace {
 constexpr const char* unit = "s-valrea";
 
 // 10^0 .. 10^22, each exact in the extended format.
-constexpr long double power_of_ten[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,
-                                        1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L,
-                                        1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L, 1e22L};
 constexpr int max_power = 22;
+template <class F>
+constexpr auto power_of_ten = [] {
+  std::array<F, max_power + 1> t{};
+  t[0] = F(1);
+  for (int i = 1; i <= max_power; ++i) t[i] = t[i - 1] * F(10);
+  return t;
+}();
 
 // 10^0 .. 10^18, the powers that fit 64 bits, and the largest whole number
 // that each can multiply without passing plain_limit.
@@ -55,8 +62,9 @@ constexpr auto plain_factor_bound = [] {
   return t;
 }();
 
-// The largest extended value below one half.
-constexpr long double half = 0.5L - 0x1p-65L;
+// The largest extended value below one half: (2^64 - 1) / 2^65.
+template <class F>
+constexpr F half = F(~std::uint64_t{0}) / (F(std::uint64_t{1} << 63) * F(4));
 
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
@@ -71,15 +79,17 @@ int extended_digit(char c) {
 
 // The numeral read so far: u × base^k is its value once z, the zeros after
 // the point not yet applied, are known to be followed by another digit.
+template <class F>
 struct numeral {
-  long double u = 0;
+  F u = 0;
   std::int64_t k = 0;  // 64 bits: digit counts and a saturated exponent add up
   int a = 0;           // 1 after the point
   int z = 0;
 };
 
 // Decimal digits from i, which stands on one; gives the index after them.
-int scan_digits(std::string_view s, int i, int& p, int max, numeral& x) {
+template <class F>
+int scan_digits(std::string_view s, int i, int& p, int max, numeral<F>& x) {
   for (;;) {
     const int d = s[i] - '0';
     ++i;
@@ -88,11 +98,11 @@ int scan_digits(std::string_view s, int i, int& p, int max, numeral& x) {
     } else {
       if (x.z > 0) {
         while (x.z > max_power) {
-          x.u = x.u * power_of_ten[max_power];
+          x.u = x.u * power_of_ten<F>[max_power];
           x.z -= max_power;
           x.k -= max_power;
         }
-        x.u = x.u * power_of_ten[x.z];
+        x.u = x.u * power_of_ten<F>[x.z];
         x.k -= x.z;
         x.z = 0;
       }
@@ -111,8 +121,8 @@ int scan_digits(std::string_view s, int i, int& p, int max, numeral& x) {
 
 // The based numeral whose base x.u has been read; i stands on its opening
 // "#" or ":". Gives the index past the closing one.
-int scan_based(std::string_view s, int i, int& p, int max, numeral& x, long double& base,
-               bool& bad_base) {
+template <class F>
+int scan_based(std::string_view s, int i, int& p, int max, numeral<F>& x, F& base, bool& bad_base) {
   const char c = s[i];
   if (x.u < 2 || x.u > 16) {
     bad_base = true;
@@ -161,23 +171,26 @@ int scan_based(std::string_view s, int i, int& p, int max, numeral& x, long doub
 
 // Zero, an infinity and a NaN stay what they are under further steps;
 // stopping there bounds the loops for any exponent.
-bool settled(long double u) {
-  return u == 0 || !std::isfinite(u);
+template <class F>
+bool settled(F u) {
+  using std::isfinite;
+  return u == 0 || !isfinite(u);
 }
 
-void apply_power_of_ten(long double& u, std::int64_t k) {
+template <class F>
+void apply_power_of_ten(F& u, std::int64_t k) {
   while (k > max_power) {
     if (settled(u)) return;
-    u = u * power_of_ten[max_power];
+    u = u * power_of_ten<F>[max_power];
     k -= max_power;
   }
-  if (k > 0) u = u * power_of_ten[k];
+  if (k > 0) u = u * power_of_ten<F>[k];
   while (k < -max_power) {
     if (settled(u)) return;
-    u = u / power_of_ten[max_power];
+    u = u / power_of_ten<F>[max_power];
     k += max_power;
   }
-  if (k < 0) u = u / power_of_ten[-k];
+  if (k < 0) u = u / power_of_ten<F>[-k];
 }
 
 // Beyond the 32-bit range every base of 2 .. 16 overflows or vanishes alike.
@@ -193,21 +206,22 @@ bool is_digit_at(std::string_view s, int i, int max) {
 
 }  // namespace
 
-long double scan_real(std::string_view s, int& p, int max) {
+template <class F>
+F scan_real(std::string_view s, int& p, int max) {
   runtime::platform::reset_float_control();
   int start;
   const bool minus = scan_sign(s, p, max, start);
   int i = p;
   p = start;
 
-  numeral x;
+  numeral<F> x;
   if (is_digit(s[i])) {
     i = scan_digits(s, i, p, max, x);
   } else if (s[i] != '.' || !is_digit_at(s, i + 1, max)) {
     runtime::rcheck_04(unit, 186);
   }
 
-  long double base = 10;
+  F base = 10;
   bool bad_base = false;
   if (i < max && (s[i] == '#' || s[i] == ':')) {
     p = scan_based(s, i, p, max, x, base, bad_base);
@@ -230,21 +244,40 @@ long double scan_real(std::string_view s, int& p, int max) {
   return minus ? -x.u : x.u;
 }
 
-long double value_real(std::string_view s) {
+template <class F>
+F value_real(std::string_view s) {
   int p = 0;
-  const long double v = scan_real(s, p, static_cast<int>(s.size()) - 1);
+  const F v = scan_real<F>(s, p, static_cast<int>(s.size()) - 1);
   scan_trailing_blanks(s, p);
   return v;
 }
 
-long double scaled_value(long double v, std::int32_t scale) {
-  long double w = v * exn_long_long_float(10, scale);
+namespace {
+
+template <class F>
+F scale_by_ten(F v, std::int32_t scale) {
+  F w = v * exn_long_long_float(F(10), scale);
   if (w < 0) {
-    w = w - half;
+    w = w - half<F>;
   } else {
-    w = w + half;
+    w = w + half<F>;
   }
   return w;
+}
+
+}  // namespace
+
+#if defined(COINFOLD_HOST_X87)
+template long double scan_real<long double>(std::string_view, int&, int);
+template long double value_real<long double>(std::string_view);
+long double scaled_value(long double v, std::int32_t scale) {
+  return scale_by_ten(v, scale);
+}
+#endif
+template soft_extended scan_real<soft_extended>(std::string_view, int&, int);
+template soft_extended value_real<soft_extended>(std::string_view);
+soft_extended scaled_value(soft_extended v, std::int32_t scale) {
+  return scale_by_ten(v, scale);
 }
 
 // Below 2^64 the digits accumulate exactly in scan_real, so u is the whole

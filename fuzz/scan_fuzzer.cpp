@@ -1,7 +1,8 @@
 // Scans arbitrary bytes from an arbitrary start with an arbitrary limit: no
 // read beyond the limit (the bytes past it are poisoned), every outcome a
 // value or a constraint_error, and the integer path for plain literals equal
-// to the extended steps.
+// to the extended steps; where there is an x87, the software extended
+// arithmetic gives its bits.
 #include <sanitizer/asan_interface.h>
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <coinfold/decimal/val_lld.h>
 #include <coinfold/decimal/val_real.h>
 #include <coinfold/runtime/exceptions.h>
+#include "fuzz/both_paths.h"
 #include "fuzz/fuzz_input.h"
 
 using namespace coinfold;
@@ -19,11 +21,13 @@ using namespace coinfold;
 namespace {
 
 // The extended steps alone, with the range checks of both widths.
-std::int64_t reference(long double v, std::int32_t scale, bool wide) {
-  const long double w = decimal::scaled_value(v, scale);
+template <class F>
+std::int64_t reference(F v, std::int32_t scale, bool wide) {
+  const F w = decimal::scaled_value(v, scale);
   if (wide) {
-    if (!(w >= -0x1p63L && w < 0x1p63L)) runtime::rcheck_04("s-vallld", 57);
-  } else if (!(w > -2147483649.0L && w < 2147483648.0L)) {
+    constexpr std::uint64_t two_to_63 = std::uint64_t{1} << 63;
+    if (!(w >= -F(two_to_63) && w < F(two_to_63))) runtime::rcheck_04("s-vallld", 57);
+  } else if (!(w > F(-2147483649LL) && w < F(2147483648LL))) {
     runtime::rcheck_04("s-valdec", 57);
   }
   return static_cast<std::int64_t>(w);
@@ -41,6 +45,22 @@ void check_scans(std::string_view s, int p0, int max, std::int32_t scale) {
       run([&](int& p) { return reference(decimal::scan_real(s, p, max), scale, true); }, p0);
   fuzz::require(d32 == r32);
   fuzz::require(d64 == r64);
+  const fuzz::outcome s32 = run(
+      [&](int& p) {
+        return reference(decimal::scan_real<decimal::soft_extended>(s, p, max), scale, false);
+      },
+      p0);
+  const fuzz::outcome s64 = run(
+      [&](int& p) {
+        return reference(decimal::scan_real<decimal::soft_extended>(s, p, max), scale, true);
+      },
+      p0);
+  fuzz::require(s32 == r32);
+  fuzz::require(s64 == r64);
+#if defined(COINFOLD_HOST_X87)
+  fuzz::require(fuzz::scan_in<long double>(s, p0, max, scale) ==
+                fuzz::scan_in<decimal::soft_extended>(s, p0, max, scale));
+#endif
   if (d32.ok) fuzz::require(d64.ok && d64.value == d32.value);
   for (const fuzz::outcome* o : {&d32, &d64}) {
     if (o->ok) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <coinfold/decimal/img_dec.h>
+#include <coinfold/decimal/soft_extended.h>
 #include <coinfold/decimal/val_dec.h>
 #include <coinfold/decimal/val_real.h>
 #include <coinfold/runtime/exceptions.h>
@@ -34,8 +35,12 @@ bool round_trips(std::int32_t v) {
     int p = 0;
     if (scan_decimal(s, p, length - 1, scale) != v || p != length) return false;
     int q = 0;
-    const long double w = scaled_value(scan_real(s, q, length - 1), scale);
-    return static_cast<std::int64_t>(w) == v && q == length;
+    const auto w = scaled_value(scan_real(s, q, length - 1), scale);
+    if (static_cast<std::int64_t>(w) != v || q != length) return false;
+    // The software arithmetic too, where it is not the default.
+    int r = 0;
+    const auto u = scaled_value(scan_real<soft_extended>(s, r, length - 1), scale);
+    return static_cast<std::int64_t>(u) == v && r == length;
   } catch (const runtime::failure&) {
     return false;
   }

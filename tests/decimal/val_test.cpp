@@ -28,6 +28,55 @@ int max_of(std::string_view s, int max) {
 
 using coinfold::testing::expect_failure;
 
+// Expected values in the scanners' own arithmetic.
+using F = extended;
+
+// 10^k, exact up to 10^27.
+F ten(int k) {
+  F r = 1;
+  while (k-- > 0) r = r * F(10);
+  return r;
+}
+
+// 2^k, exact up to 2^16383.
+F two_to(int k) {
+  F r = 1;
+  while (k-- > 0) r = r * F(2);
+  return r;
+}
+
+F infinity() {
+#if defined(COINFOLD_HOST_X87) && !defined(COINFOLD_SOFT_EXTENDED)
+  return std::numeric_limits<long double>::infinity();
+#else
+  return soft_extended::infinity();
+#endif
+}
+
+bool is_nan(F v) {
+  using std::isnan;
+  return isnan(v);
+}
+
+bool sign_bit(F v) {
+  using std::signbit;
+  return signbit(v);
+}
+
+// The extended steps alone in the arithmetic G, with the range checks of both
+// widths.
+template <class G>
+std::int64_t extended_steps(G v, std::int32_t scale, bool wide) {
+  const G w = scaled_value(v, scale);
+  if (wide) {
+    constexpr std::uint64_t two_to_63 = std::uint64_t{1} << 63;
+    if (!(w >= -G(two_to_63) && w < G(two_to_63))) runtime::rcheck_04("s-vallld", 57);
+  } else if (!(w > G(-2147483649LL) && w < G(2147483648LL))) {
+    runtime::rcheck_04("s-valdec", 57);
+  }
+  return static_cast<std::int64_t>(w);
+}
+
 // One scan: its value, or the message of its constraint_error, and where it
 // left the position cell.
 struct outcome {
@@ -65,17 +114,7 @@ outcome scan64(std::string_view s, int p, int max, int scale) {
 
 // The extended steps alone, without the integer path for plain literals.
 outcome reference(std::string_view s, int p, int max, int scale, bool wide) {
-  return run(
-      [&](int& q) -> std::int64_t {
-        const long double w = scaled_value(scan_real(s, q, max), scale);
-        if (wide) {
-          if (!(w >= -0x1p63L && w < 0x1p63L)) runtime::rcheck_04("s-vallld", 57);
-        } else if (!(w > -2147483649.0L && w < 2147483648.0L)) {
-          runtime::rcheck_04("s-valdec", 57);
-        }
-        return static_cast<std::int64_t>(w);
-      },
-      p);
+  return run([&](int& q) { return extended_steps(scan_real(s, q, max), scale, wide); }, p);
 }
 
 struct scan_case {
@@ -278,47 +317,46 @@ TEST(ValueDecimal, WholeString) {
 
 TEST(ScanReal, Values) {
   EXPECT_EQ(value_real("1.50000"), value_real("1.5"));
-  EXPECT_EQ(value_real("0.1"), 1.0L / 10);
-  EXPECT_EQ(value_real("16#.8#"), 0.5L);
-  EXPECT_EQ(value_real("2#1#E3"), 8.0L);
-  EXPECT_EQ(value_real("16#1#E-1"), 1.0L / 16);
-  EXPECT_EQ(value_real("1E27"), 1e27L);
-  EXPECT_TRUE(std::signbit(value_real("-0.0")));
-  EXPECT_FALSE(std::signbit(value_real("0.0")));
-  EXPECT_EQ(value_real("1E99999999999"), std::numeric_limits<long double>::infinity());
-  EXPECT_EQ(value_real("1E-99999999999"), 0.0L);
-  EXPECT_EQ(value_real(std::string(5000, '9')), std::numeric_limits<long double>::infinity());
-  EXPECT_TRUE(std::isnan(value_real("16#0#E99999")));
+  EXPECT_EQ(value_real("0.1"), F(1) / F(10));
+  EXPECT_EQ(value_real("16#.8#"), F(1) / F(2));
+  EXPECT_EQ(value_real("2#1#E3"), F(8));
+  EXPECT_EQ(value_real("16#1#E-1"), F(1) / F(16));
+  EXPECT_EQ(value_real("1E27"), ten(27));
+  EXPECT_TRUE(sign_bit(value_real("-0.0")));
+  EXPECT_FALSE(sign_bit(value_real("0.0")));
+  EXPECT_EQ(value_real("1E99999999999"), infinity());
+  EXPECT_EQ(value_real("1E-99999999999"), F(0));
+  EXPECT_EQ(value_real(std::string(5000, '9')), infinity());
+  EXPECT_TRUE(is_nan(value_real("16#0#E99999")));
 }
 
 // Each step rounds to the extended format on its own.
 TEST(ScanReal, EveryStepRounds) {
   // 2^63 + 1 is exact; times 10 it rounds down by 2, and the 3 added then
   // rounds down again. One rounding of 10 (2^63 + 1) + 3 would give ...096.
-  EXPECT_EQ(value_real("92233720368547758093"), 92233720368547758088.0L);
+  EXPECT_EQ(value_real("92233720368547758093"), F(std::uint64_t{1} << 63) * F(10) + F(8));
   // 2^64 + 1 is a tie and goes to the even 2^64.
-  EXPECT_EQ(value_real("18446744073709551617"), 0x1p64L);
+  EXPECT_EQ(value_real("18446744073709551617"), two_to(64));
   // Exponents beyond 22 go in steps of 10^22.
-  EXPECT_EQ(value_real("1E50"), 1e22L * 1e22L * 1e6L);
-  EXPECT_EQ(value_real("1E-50"), 1.0L / 1e22L / 1e22L / 1e6L);
-  EXPECT_EQ(value_real("3.0E-45"), 3.0L / 1e22L / 1e22L / 1e1L);
+  EXPECT_EQ(value_real("1E50"), ten(22) * ten(22) * ten(6));
+  EXPECT_EQ(value_real("1E-50"), F(1) / ten(22) / ten(22) / ten(6));
+  EXPECT_EQ(value_real("3.0E-45"), F(3) / ten(22) / ten(22) / ten(1));
   // Zeros after the point are applied, in steps, only before a later digit.
-  EXPECT_EQ(value_real("0." + std::string(29, '0') + "7"), 7.0L / 1e22L / 1e8L);
+  EXPECT_EQ(value_real("0." + std::string(29, '0') + "7"), F(7) / ten(22) / ten(8));
 }
 
 TEST(ExnLongLongFloat, Powers) {
-  EXPECT_EQ(exn_long_long_float(10, 0), 1.0L);
-  EXPECT_EQ(exn_long_long_float(0, 0), 1.0L);
-  EXPECT_EQ(exn_long_long_float(3, 5), 243.0L);
-  EXPECT_EQ(exn_long_long_float(-2, 3), -8.0L);
-  EXPECT_EQ(exn_long_long_float(2, -3), 0.125L);
-  EXPECT_EQ(exn_long_long_float(10, -1), 1.0L / 10);
-  EXPECT_EQ(exn_long_long_float(10, 27), 1e27L);
-  EXPECT_EQ(exn_long_long_float(2, 16383), 0x1p16383L);
-  EXPECT_EQ(exn_long_long_float(2, 16384), std::numeric_limits<long double>::infinity());
-  EXPECT_EQ(exn_long_long_float(2, std::numeric_limits<std::int32_t>::min()), 0.0L);
-  EXPECT_EQ(exn_long_long_float(2, std::numeric_limits<std::int32_t>::max()),
-            std::numeric_limits<long double>::infinity());
+  EXPECT_EQ(exn_long_long_float(F(10), 0), F(1));
+  EXPECT_EQ(exn_long_long_float(F(0), 0), F(1));
+  EXPECT_EQ(exn_long_long_float(F(3), 5), F(243));
+  EXPECT_EQ(exn_long_long_float(F(-2), 3), F(-8));
+  EXPECT_EQ(exn_long_long_float(F(2), -3), F(1) / F(8));
+  EXPECT_EQ(exn_long_long_float(F(10), -1), F(1) / F(10));
+  EXPECT_EQ(exn_long_long_float(F(10), 27), ten(27));
+  EXPECT_EQ(exn_long_long_float(F(2), 16383), two_to(16383));
+  EXPECT_EQ(exn_long_long_float(F(2), 16384), infinity());
+  EXPECT_EQ(exn_long_long_float(F(2), std::numeric_limits<std::int32_t>::min()), F(0));
+  EXPECT_EQ(exn_long_long_float(F(2), std::numeric_limits<std::int32_t>::max()), infinity());
 }
 
 TEST(ScanSign, Cases) {
@@ -397,7 +435,8 @@ TEST(ScanTrailingBlanks, Cases) {
                  "s-valuti:277 explicit raise");
 }
 
-// Whatever control word the caller left, the scan sets its own.
+// Whatever control word the caller left, the scan sets its own (where there
+// is no x87 the word is only kept, and the values are the same).
 class FloatControl : public ::testing::Test {
  protected:
   static constexpr std::uint16_t reset_word = 0x037F;
@@ -409,9 +448,9 @@ class FloatControl : public ::testing::Test {
 TEST_F(FloatControl, ScanRealResetsIt) {
   runtime::platform::set_float_control(other_word);
   ASSERT_EQ(runtime::platform::float_control(), other_word);
-  const long double v = value_real("0.1");
+  const F v = value_real("0.1");
   EXPECT_EQ(runtime::platform::float_control(), reset_word);
-  EXPECT_EQ(v, 1.0L / 10);
+  EXPECT_EQ(v, F(1) / F(10));
 }
 
 TEST_F(FloatControl, ScanDecimalResetsIt) {

@@ -3,7 +3,9 @@
 // null, the divisor zero or the recursion endless.
 #include <fenv.h>
 #include <sys/mman.h>
+#if defined(__x86_64__)
 #include <xmmintrin.h>
+#endif
 
 #include <cfloat>
 #include <csignal>
@@ -122,6 +124,7 @@ void inexact_float() {
   float_sink = float_one / float_three;
 }
 
+#if defined(__x86_64__)
 void denormal_operand() {
   constexpr unsigned denormal_mask = 0x100;
   _mm_setcsr(_mm_getcsr() & ~denormal_mask);
@@ -166,6 +169,23 @@ void breakpoint() {
 void illegal_instruction() {
   asm volatile("ud2" ::: "memory");
 }
+#elif defined(__aarch64__)
+// An exclusive load needs an aligned address even where plain loads do not.
+alignas(8) char aligned_bytes[16];
+
+void misaligned_exclusive() {
+  unsigned value;
+  asm volatile("ldxr %w0, [%1]\n\tclrex" : "=r"(value) : "r"(aligned_bytes + 1) : "memory");
+  sink = static_cast<int>(value);
+}
+
+void breakpoint() {
+  asm volatile("brk #0" ::: "memory");
+}
+void illegal_instruction() {
+  asm volatile("udf #0" ::: "memory");
+}
+#endif
 void sent_signal() {
   std::raise(SIGSEGV);
 }
@@ -258,10 +278,14 @@ constexpr scenario_entry scenarios[] = {
     {"underflow_float", underflow_float},
     {"invalid_float", invalid_float},
     {"inexact_float", inexact_float},
+#if defined(__x86_64__)
     {"denormal_operand", denormal_operand},
     {"overflow_x87_stack", overflow_x87_stack},
     {"misaligned_with_alignment_check", misaligned_with_alignment_check},
     {"single_step", single_step},
+#elif defined(__aarch64__)
+    {"misaligned_exclusive", misaligned_exclusive},
+#endif
     {"breakpoint", breakpoint},
     {"illegal_instruction", illegal_instruction},
     {"sent_signal", sent_signal},

@@ -49,25 +49,44 @@ void check_runs(std::span<const expected_run> runs) {
 
 #ifndef FAULT_TEST_NO_SANITIZE
 
+#if defined(__aarch64__)
+// A scenario that runs to its end: the processor does not trap there.
+expected_run no_trap(const char* scenario) {
+  return {scenario, 0, 0, "", ""};
+}
+#endif
+
 TEST(FaultProcess, UnhandledFaultIsReportedUnderItsName) {
   const expected_run runs[] = {
-      unhandled("odd_below_readable", access_violation),
-      unhandled("aligned_below_readable", stack_overflow),
-      unhandled("aligned_below_unreadable", access_violation),
-      unhandled("overflow_stack", stack_overflow),
-      unhandled("divide_float", report("CONSTRAINT_ERROR", "EXCEPTION_FLT_DIVIDE_BY_ZERO")),
-      unhandled("overflow_float", report("CONSTRAINT_ERROR", "EXCEPTION_FLT_OVERFLOW")),
-      unhandled("underflow_float", report("CONSTRAINT_ERROR", "EXCEPTION_FLT_UNDERFLOW")),
-      unhandled("invalid_float", report("CONSTRAINT_ERROR", "EXCEPTION_FLT_INVALID_OPERATION")),
-      unhandled("denormal_operand", report("CONSTRAINT_ERROR", "EXCEPTION_FLT_DENORMAL_OPERAND")),
-      unhandled("overflow_x87_stack", report("PROGRAM_ERROR", "EXCEPTION_FLT_STACK_CHECK")),
-      unhandled("misaligned_with_alignment_check",
-                report("CONSTRAINT_ERROR", "EXCEPTION_DATATYPE_MISALIGNMENT")),
-      unhandled("single_step", report("PROGRAM_ERROR", "EXCEPTION_SINGLE_STEP")),
-      unhandled("inexact_float", unhandled_signal),
-      unhandled("breakpoint", unhandled_signal),
-      unhandled("illegal_instruction", unhandled_signal),
-      unhandled("sent_signal", unhandled_signal),
+    unhandled("odd_below_readable", access_violation),
+    unhandled("aligned_below_readable", stack_overflow),
+    unhandled("aligned_below_unreadable", access_violation),
+    unhandled("overflow_stack", stack_overflow),
+#if defined(__x86_64__)
+    unhandled("divide_float", report("CONSTRAINT_ERROR", "EXCEPTION_FLT_DIVIDE_BY_ZERO")),
+    unhandled("overflow_float", report("CONSTRAINT_ERROR", "EXCEPTION_FLT_OVERFLOW")),
+    unhandled("underflow_float", report("CONSTRAINT_ERROR", "EXCEPTION_FLT_UNDERFLOW")),
+    unhandled("invalid_float", report("CONSTRAINT_ERROR", "EXCEPTION_FLT_INVALID_OPERATION")),
+    unhandled("denormal_operand", report("CONSTRAINT_ERROR", "EXCEPTION_FLT_DENORMAL_OPERAND")),
+    unhandled("overflow_x87_stack", report("PROGRAM_ERROR", "EXCEPTION_FLT_STACK_CHECK")),
+    unhandled("misaligned_with_alignment_check",
+              report("CONSTRAINT_ERROR", "EXCEPTION_DATATYPE_MISALIGNMENT")),
+    unhandled("single_step", report("PROGRAM_ERROR", "EXCEPTION_SINGLE_STEP")),
+    unhandled("inexact_float", unhandled_signal),
+#elif defined(__aarch64__)
+    // Floating-point traps cannot be enabled (feenableexcept fails), and
+    // only the exclusive loads check alignment.
+    no_trap("divide_float"),
+    no_trap("overflow_float"),
+    no_trap("underflow_float"),
+    no_trap("invalid_float"),
+    no_trap("inexact_float"),
+    unhandled("misaligned_exclusive",
+              report("CONSTRAINT_ERROR", "EXCEPTION_DATATYPE_MISALIGNMENT")),
+#endif
+    unhandled("breakpoint", unhandled_signal),
+    unhandled("illegal_instruction", unhandled_signal),
+    unhandled("sent_signal", unhandled_signal),
   };
   check_runs(runs);
 }
@@ -86,8 +105,10 @@ TEST(FaultProcess, HandlerCatchesEveryFaultAndProgramGoesOn) {
        "caught PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION\n"
        "caught STORAGE_ERROR : stack overflow (or erroneous memory access)\n"
        "caught STORAGE_ERROR : stack overflow (or erroneous memory access)\n"
+#if defined(__x86_64__)
        "caught CONSTRAINT_ERROR : EXCEPTION_FLT_DIVIDE_BY_ZERO\n"
        "caught CONSTRAINT_ERROR : EXCEPTION_FLT_DIVIDE_BY_ZERO\n"
+#endif
        "went on\n",
        ""},
   };
@@ -131,7 +152,8 @@ TEST(FaultProcess, UnfinishedLineIsEndedBeforeTheReport) {
 
   // Both streams into one pipe show the order in which the bytes were written.
   const auto merged = coinfold::testing::run_process(
-      "/bin/sh", {"-c", "exec \"$0\" 2>&1", PROGRAM_fault_text_program});
+      "/bin/sh",
+      {"-c", "exec " + coinfold::testing::launcher() + "\"$0\" 2>&1", PROGRAM_fault_text_program});
   EXPECT_EQ(merged.status, 1);
   EXPECT_EQ(merged.out, "partial\n" + access_violation);
 }
@@ -140,9 +162,14 @@ TEST(FaultProcess, UnfinishedLineIsEndedBeforeTheReport) {
 
 TEST(FaultProcessNoSanitize, UnhandledFaultIsReportedUnderItsName) {
   const expected_run runs[] = {
-      unhandled("read_null", access_violation),
-      unhandled("write_null", access_violation),
-      unhandled("divide_int", report("CONSTRAINT_ERROR", "EXCEPTION_INT_DIVIDE_BY_ZERO")),
+    unhandled("read_null", access_violation),
+    unhandled("write_null", access_violation),
+#if defined(__aarch64__)
+    // The quotient of a division by zero is 0.
+    {"divide_int", 0, 0, "", ""},
+#else
+    unhandled("divide_int", report("CONSTRAINT_ERROR", "EXCEPTION_INT_DIVIDE_BY_ZERO")),
+#endif
   };
   check_runs(runs);
 }

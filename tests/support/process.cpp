@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 extern char** environ;
 
@@ -23,7 +24,40 @@ void make_pipe(int fds[2]) {
   if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
 }
 
+#if defined(COINFOLD_TEST_EMULATOR)
+// The machine field of an ELF file's header, or -1.
+int elf_machine(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  unsigned char head[20] = {};
+  if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return -1;
+  if (head[0] != 0x7F || head[1] != 'E' || head[2] != 'L' || head[3] != 'F') return -1;
+  return head[18] | head[19] << 8;
+}
+
+// Programs of the test's own machine go through the emulator; the host's own
+// programs (a shell) start as they are.
+std::vector<std::string> emulated(const std::string& program) {
+  std::vector<std::string> words;
+  if (elf_machine(program) != elf_machine("/proc/self/exe")) return words;
+  std::istringstream in(COINFOLD_TEST_EMULATOR);
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+#else
+std::vector<std::string> emulated(const std::string&) {
+  return {};
+}
+#endif
+
 }  // namespace
+
+std::string launcher() {
+#if defined(COINFOLD_TEST_EMULATOR)
+  return std::string(COINFOLD_TEST_EMULATOR) + " ";
+#else
+  return "";
+#endif
+}
 
 process_result run_process(const std::string& program, const std::vector<std::string>& args,
                            const process_options& options) {
@@ -43,7 +77,8 @@ process_result run_process(const std::string& program, const std::vector<std::st
   }
   posix_spawn_file_actions_adddup2(&actions, err[1], 2);
 
-  std::vector<std::string> argv_store{program};
+  std::vector<std::string> argv_store = emulated(program);
+  argv_store.push_back(program);
   argv_store.insert(argv_store.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& a : argv_store) argv.push_back(a.data());
@@ -57,7 +92,7 @@ process_result run_process(const std::string& program, const std::vector<std::st
   envp.push_back(nullptr);
 
   pid_t pid;
-  int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  int rc = posix_spawn(&pid, argv_store[0].c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   close(out[1]);
   close(err[1]);
@@ -109,6 +144,13 @@ process_result run_process(const std::string& program, const std::vector<std::st
   }
   if (WIFEXITED(wstatus)) r.status = WEXITSTATUS(wstatus);
   if (WIFSIGNALED(wstatus)) r.signal = WTERMSIG(wstatus);
+  // The emulator reports a program's death by a signal itself, then dies of
+  // the same signal; that line is not the program's.
+  constexpr std::string_view emulator_report = "qemu: uncaught target signal ";
+  if (r.signal != 0 && argv_store.size() > args.size() + 1) {
+    const std::size_t at = r.err.rfind(emulator_report);
+    if (at != std::string::npos && r.err.find('\n', at) == r.err.size() - 1) r.err.resize(at);
+  }
   return r;
 }
 

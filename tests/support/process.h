@@ -22,8 +22,14 @@ struct process_options {
   std::vector<std::string> extra_env;  // NAME=value entries added
 };
 
+// A program built for another processor than the host's (a cross build)
+// starts under the build's emulator.
 process_result run_process(const std::string& program, const std::vector<std::string>& args,
                            const process_options& options = {});
+
+// The words that start a program of this build from a shell command: empty
+// in a native build, the emulator and its options and a blank in a cross one.
+std::string launcher();
 
 // A fresh directory under the system's temporary directory, removed with its
 // files when the object goes.
