@@ -29,6 +29,10 @@ inline std::size_t fwrite_nolock(const void* data, std::size_t size, std::size_t
 inline int fputc_nolock(int c, std::FILE* stream) noexcept {
   return ::fputc_unlocked(c, stream);
 }
+// The same on the input paths; ungetc takes no lock worth avoiding.
+inline int fgetc_nolock(std::FILE* stream) noexcept {
+  return ::getc_unlocked(stream);
+}
 
 // Names of external files. Each writes a NUL-terminated name of at most
 // max_path_len characters into buffer (max_path_len + 1 characters) and
