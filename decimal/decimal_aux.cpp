@@ -99,9 +99,9 @@ Int gets_field(std::string_view from, int& last, std::int32_t scale, const char*
 
 }  // namespace
 
-void field_range_check_failed(std::source_location where) {
+void field_range_check_failed(const char* file, int line) {
   // The unit: the file name without its folders and its extension.
-  std::string_view name = where.file_name();
+  std::string_view name = file;
   if (const auto slash = name.find_last_of("/\\"); slash != std::string_view::npos)
     name.remove_prefix(slash + 1);
   if (const auto dot = name.rfind('.'); dot != std::string_view::npos && dot > 0)
@@ -110,7 +110,7 @@ void field_range_check_failed(std::source_location where) {
   const std::size_t n = std::min(name.size(), sizeof unit - 1);
   name.copy(unit, n);
   unit[n] = '\0';
-  runtime::rcheck_12(unit, static_cast<int>(where.line()));
+  runtime::rcheck_12(unit, line);
 }
 
 std::int32_t get_dec(text_io::text_afcb* file, field width, std::int32_t scale) {

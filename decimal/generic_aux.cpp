@@ -15,6 +15,35 @@ using text_io::text_afcb;
 
 constexpr int eof = text_io::eof_char;
 
+// getc and ungetc, inline in the loaders.
+inline int read_char(text_afcb* file) {
+  const int ch = runtime::platform::fgetc_nolock(file->stream);
+  if (ch == eof && std::ferror(file->stream))
+    runtime::raise_exception_always(&runtime::device_error, "a-tigeau:101");
+  return ch;
+}
+
+inline void push_back(int ch, text_afcb* file) {
+  if (ch != eof && runtime::platform::ungetc_nolock(ch, file->stream) == EOF)
+    runtime::raise_exception_always(&runtime::device_error, "a-tigeau:471");
+}
+
+// store_char, inline in the loaders.
+inline void store(text_afcb* file, int ch, std::span<char> buf, int& ptr) {
+  // The column of a line of more than count_last characters stays at its
+  // last value rather than overflowing.
+  if (file->col < text_io::count_last) ++file->col;
+  // A full buffer keeps what it holds: the field is marked as too long
+  // instead of having its last character overwritten, which would give a
+  // different number.
+  const auto size = static_cast<int>(buf.size());
+  if (ptr + 1 < size) {
+    buf[static_cast<std::size_t>(++ptr)] = static_cast<char>(ch);
+  } else {
+    ptr = size;
+  }
+}
+
 bool is_digit(int ch) {
   return ch >= '0' && ch <= '9';
 }
@@ -23,31 +52,25 @@ bool is_extended_digit(int ch) {
   return is_digit(ch) || (ch >= 'A' && ch <= 'F') || (ch >= 'a' && ch <= 'f');
 }
 
-// The column of a line of more than count_last characters stays at its last
-// value rather than overflowing.
-void advance_col(text_afcb* file) {
-  if (file->col < text_io::count_last) ++file->col;
-}
-
 // One run of digits (is_digit_of tells which) with single underscores, each
 // directly after a digit.
 template <bool (*is_digit_of)(int)>
 bool load_run(text_afcb* file, std::span<char> buf, int& ptr) {
-  int ch = decimal::getc(file);
+  int ch = read_char(file);
   if (!is_digit_of(ch)) {
-    decimal::ungetc(ch, file);
+    push_back(ch, file);
     return false;
   }
   bool after_digit = true;
   for (;;) {
-    store_char(file, ch, buf, ptr);
-    ch = decimal::getc(file);
+    store(file, ch, buf, ptr);
+    ch = read_char(file);
     if (is_digit_of(ch)) {
       after_digit = true;
     } else if (ch == '_' && after_digit) {
       after_digit = false;
     } else {
-      decimal::ungetc(ch, file);
+      push_back(ch, file);
       return true;
     }
   }
@@ -71,15 +94,11 @@ void put_item(text_afcb* file, std::string_view text) {
 }
 
 int getc(text_afcb* file) {
-  const int ch = runtime::platform::fgetc_nolock(file->stream);
-  if (ch == eof && std::ferror(file->stream))
-    runtime::raise_exception_always(&runtime::device_error, "a-tigeau:101");
-  return ch;
+  return read_char(file);
 }
 
 void ungetc(int ch, text_afcb* file) {
-  if (ch != eof && std::ungetc(ch, file->stream) == EOF)
-    runtime::raise_exception_always(&runtime::device_error, "a-tigeau:471");
+  push_back(ch, file);
 }
 
 int nextc(text_afcb* file) {
@@ -89,7 +108,7 @@ int nextc(text_afcb* file) {
       runtime::raise_exception_always(&runtime::device_error, "a-tigeau:401");
     return eof;
   }
-  decimal::ungetc(ch, file);
+  push_back(ch, file);
   return ch;
 }
 
@@ -99,7 +118,7 @@ void load_skip(text_afcb* file) {
   do {
     ch = text_io::get(file);
   } while (is_blank(ch));
-  decimal::ungetc(static_cast<unsigned char>(ch), file);
+  push_back(static_cast<unsigned char>(ch), file);
   --file->col;
 }
 
@@ -107,24 +126,24 @@ void load_width(text_afcb* file, field width, std::span<char> buf, int& ptr) {
   text_io::check_read_status(file);
   if (file->before_lm) runtime::raise_exception_always(&runtime::data_error, "a-tigeau:369");
   for (int i = 0; i < width; ++i) {
-    const int ch = decimal::getc(file);
+    const int ch = read_char(file);
     if (ch == eof) return;
     if (ch == text_io::LM) {
-      decimal::ungetc(ch, file);
+      push_back(ch, file);
       return;
     }
-    store_char(file, ch, buf, ptr);
+    store(file, ch, buf, ptr);
   }
 }
 
 void load(text_afcb* file, std::span<char> buf, int& ptr, char c1, char c2, bool& loaded) {
-  const int ch = decimal::getc(file);
+  const int ch = read_char(file);
   loaded =
       ch != eof && (ch == static_cast<unsigned char>(c1) || ch == static_cast<unsigned char>(c2));
   if (loaded)
-    store_char(file, ch, buf, ptr);
+    store(file, ch, buf, ptr);
   else
-    decimal::ungetc(ch, file);
+    push_back(ch, file);
 }
 
 void load(text_afcb* file, std::span<char> buf, int& ptr, char c1, bool& loaded) {
@@ -158,16 +177,7 @@ void load_extended_digits(text_afcb* file, std::span<char> buf, int& ptr) {
 }
 
 void store_char(text_afcb* file, int ch, std::span<char> buf, int& ptr) {
-  advance_col(file);
-  // A full buffer keeps what it holds: the field is marked as too long
-  // instead of having its last character overwritten, which would give a
-  // different number.
-  const auto size = static_cast<int>(buf.size());
-  if (ptr + 1 < size) {
-    buf[static_cast<std::size_t>(++ptr)] = static_cast<char>(ch);
-  } else {
-    ptr = size;
-  }
+  store(file, ch, buf, ptr);
 }
 
 int string_skip(std::string_view text) {

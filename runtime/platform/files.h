@@ -29,9 +29,50 @@ inline std::size_t fwrite_nolock(const void* data, std::size_t size, std::size_t
 inline int fputc_nolock(int c, std::FILE* stream) noexcept {
   return ::fputc_unlocked(c, stream);
 }
-// The same on the input paths; ungetc takes no lock worth avoiding.
+// The same on the input paths. A character pushed back right after it was
+// read from the stream's buffer only steps the buffer back over it, which is
+// what the C library's own push-back does in that case; any other push-back
+// goes to ungetc.
 inline int fgetc_nolock(std::FILE* stream) noexcept {
   return ::getc_unlocked(stream);
+}
+inline int ungetc_nolock(int c, std::FILE* stream) noexcept {
+#if defined(__GLIBC__)
+  if (c != EOF && stream->_IO_read_ptr > stream->_IO_read_base &&
+      static_cast<unsigned char>(stream->_IO_read_ptr[-1]) == c) {
+    --stream->_IO_read_ptr;
+    stream->_flags &= ~_IO_EOF_SEEN;
+    return c;
+  }
+#endif
+  return std::ungetc(c, stream);
+}
+
+// The bytes that stream has read ahead and not yet handed out: getc would
+// give them in this order without reading from the file. Empty where the C
+// library does not show them.
+inline const char* buffered_begin(std::FILE* stream) noexcept {
+#if defined(__GLIBC__)
+  return stream->_IO_read_ptr;
+#else
+  return nullptr;
+#endif
+}
+inline const char* buffered_end(std::FILE* stream) noexcept {
+#if defined(__GLIBC__)
+  return stream->_IO_read_ptr < stream->_IO_read_end ? stream->_IO_read_end : stream->_IO_read_ptr;
+#else
+  return nullptr;
+#endif
+}
+// Hands out the first n of those bytes, as n calls of getc would.
+inline void skip_buffered(std::FILE* stream, std::size_t n) noexcept {
+#if defined(__GLIBC__)
+  stream->_IO_read_ptr += n;
+#else
+  (void)stream;
+  (void)n;
+#endif
 }
 
 // Names of external files. Each writes a NUL-terminated name of at most

@@ -24,19 +24,23 @@ namespace rt = coinfold::runtime;
 namespace tio = coinfold::text_io;
 using namespace coinfold::decimal;
 
-enum class source { regular_file, pipe };
+// An unbuffered stream hands its characters out one by one, so that every
+// field goes through the loaders' character steps; on a buffered one the
+// loaders take a field that the buffer already holds in one step.
+enum class source { regular_file, pipe, unbuffered };
 
 // An input text file holding text, on a regular file or on a pipe.
 class input {
  public:
   input(source kind, const std::string& text) {
     std::FILE* s = nullptr;
-    if (kind == source::regular_file) {
+    if (kind != source::pipe) {
       const std::string path = dir_.file("in.txt");
       std::FILE* w = std::fopen(path.c_str(), "w");
       std::fwrite(text.data(), 1, text.size(), w);
       std::fclose(w);
       s = std::fopen(path.c_str(), "r");
+      if (kind == source::unbuffered) std::setvbuf(s, nullptr, _IONBF, 0);
     } else {
       int fds[2];
       EXPECT_EQ(::pipe(fds), 0);
@@ -143,9 +147,11 @@ const file_case file_cases[] = {
 };
 
 TEST(FieldInput, FilesAndPipes) {
-  for (source kind : {source::regular_file, source::pipe}) {
+  for (source kind : {source::regular_file, source::pipe, source::unbuffered}) {
     for (const auto& c : file_cases) {
-      SCOPED_TRACE(std::string(c.label) + (kind == source::pipe ? " (pipe)" : " (file)"));
+      SCOPED_TRACE(std::string(c.label) + (kind == source::pipe         ? " (pipe)"
+                                           : kind == source::unbuffered ? " (unbuffered)"
+                                                                        : " (file)"));
       for (bool wide : {false, true}) {
         input in(kind, c.text);
         if (wide)
@@ -161,17 +167,25 @@ TEST(FieldInput, FilesAndPipes) {
 }
 
 TEST(FieldInput, SuccessiveFieldsKeepTheLayout) {
-  input in(source::regular_file, "  1.00  2.50\n-3\n\n 16#FF#");
-  EXPECT_EQ(get_dec(in.file, 0, 2), 100);
-  EXPECT_EQ(tio::col(in.file), 7);
-  EXPECT_EQ(get_dec(in.file, 0, 2), 250);
-  EXPECT_EQ(tio::col(in.file), 13);
-  EXPECT_EQ(get_dec(in.file, 0, 2), -300);
-  EXPECT_EQ(tio::line(in.file), 2);
-  EXPECT_EQ(get_dec(in.file, 0, 0), 255);
-  EXPECT_EQ(tio::line(in.file), 4);
-  EXPECT_EQ(tio::col(in.file), 8);
-  EXPECT_FAILURE(get_dec(in.file, 0, 2), &rt::end_error, "a-textio:409");
+  for (source kind : {source::regular_file, source::unbuffered}) {
+    SCOPED_TRACE(kind == source::unbuffered ? "unbuffered" : "buffered");
+    input in(kind, "  1.00  2.50\n-3\n\n 16#FF#\f\n 7 ");
+    EXPECT_EQ(get_dec(in.file, 0, 2), 100);
+    EXPECT_EQ(tio::col(in.file), 7);
+    EXPECT_EQ(get_dec(in.file, 0, 2), 250);
+    EXPECT_EQ(tio::col(in.file), 13);
+    EXPECT_EQ(get_dec(in.file, 0, 2), -300);
+    EXPECT_EQ(tio::line(in.file), 2);
+    EXPECT_EQ(get_dec(in.file, 0, 0), 255);
+    EXPECT_EQ(tio::line(in.file), 4);
+    EXPECT_EQ(tio::col(in.file), 8);
+    // A page terminator between fields.
+    EXPECT_EQ(get_dec(in.file, 0, 2), 700);
+    EXPECT_EQ(tio::page(in.file), 2);
+    EXPECT_EQ(tio::line(in.file), 2);
+    EXPECT_EQ(tio::col(in.file), 3);
+    EXPECT_FAILURE(get_dec(in.file, 0, 2), &rt::end_error, "a-textio:409");
+  }
 }
 
 TEST(FieldInput, WideValues) {
