@@ -369,3 +369,26 @@ TEST(FieldRange, EveryPutAndGetChecksAtTheCall) {
 }
 
 }  // namespace
+
+namespace {
+
+// A stream that cannot be read: every read reports an error. (The C library
+// takes every push-back, so ungetc's failure is not reached here.)
+TEST(FieldInput, ReadErrors) {
+  coinfold::testing::temp_dir dir;
+  const std::string path = dir.file("w.txt");
+  for (int width : {0, 4}) {
+    SCOPED_TRACE(width);
+    tio::text_afcb* f = nullptr;
+    tio::open(f, tio::in_file, std::fopen(path.c_str(), "w"));
+    if (width == 0)  // the skip reads through the text layer's get, with its message
+      EXPECT_EQ(coinfold::testing::raised_by([&] { get_dec(f, width, 2); }).id, &rt::device_error);
+    else
+      EXPECT_FAILURE(get_dec(f, width, 2), &rt::device_error, "a-tigeau:101");
+    EXPECT_FAILURE(coinfold::decimal::nextc(f), &rt::device_error, "a-tigeau:401");
+    EXPECT_FAILURE(coinfold::decimal::getc(f), &rt::device_error, "a-tigeau:101");
+    tio::close(f);
+  }
+}
+
+}  // namespace
