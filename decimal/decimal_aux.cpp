@@ -84,7 +84,7 @@ Int get_field(text_io::text_afcb* file, int width, std::int32_t scale) {
 template <class Int, auto scan>
 Int gets_field(std::string_view from, int& last, std::int32_t scale, const char* bad) {
   const int max = from.size() > INT_MAX ? INT_MAX - 1 : static_cast<int>(from.size()) - 1;
-  int pos = string_skip(from);
+  int pos = !from.empty() && !is_blank(static_cast<unsigned char>(from[0])) ? 0 : string_skip(from);
   Int item;
   try {
     item = scan(from, pos, max, scale);

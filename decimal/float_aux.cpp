@@ -127,7 +127,14 @@ bool load_buffered(text_afcb* file, std::span<char> buf, int& ptr) {
       col > text_io::count_last - static_cast<text_io::count>(n) ||
       file->line > text_io::count_last - lines)
     return false;
-  std::memcpy(buf.data() + ptr + 1, q, n);
+  // A short field is copied as one block of 16: the bytes past it land in
+  // the buffer beyond the field, which nothing reads.
+  constexpr std::size_t block = 16;
+  if (n <= block && static_cast<std::size_t>(end - q) >= block &&
+      static_cast<std::size_t>(ptr + 1) + block <= buf.size())
+    std::memcpy(buf.data() + ptr + 1, q, block);
+  else
+    std::memcpy(buf.data() + ptr + 1, q, n);
   ptr += static_cast<int>(n);
   file->col = col + static_cast<text_io::count>(n);
   file->line += lines;
