@@ -6,3 +6,8 @@ if(COINFOLD_EXHAUSTIVE)
     LIBS coinfold_money LABELS exhaustive)
   target_compile_definitions(money_round_trip_exhaustive_test PRIVATE COINFOLD_EXHAUSTIVE_ROUND_TRIP)
 endif()
+
+coinfold_add_program(money_input_program
+  SOURCES ${PROJECT_SOURCE_DIR}/tests/programs/money_input_program.cpp LIBS coinfold_money)
+coinfold_add_test(money_input_process_test SOURCES money_input_process_test.cpp
+  PROGRAMS money_input_program)
