@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,7 @@
 #include <coinfold/decimal/val_lld.h>
 #include <coinfold/runtime/exceptions.h>
 #include <coinfold/runtime/io_exceptions.h>
+#include <coinfold/runtime/platform/process.h>
 
 namespace coinfold::decimal {
 
@@ -69,7 +71,13 @@ Int get_field(text_io::text_afcb* file, int width, std::int32_t scale) {
     // nothing, and not end_error, since the file may well go on.
     while (ptr <= stop && is_blank(static_cast<unsigned char>(buf[ptr]))) ++ptr;
   } else {
-    load_real(file, buf, stop);
+    std::int64_t value;
+    if (load_real_value(file, buf, stop, scale, value) &&
+        value >= std::numeric_limits<Int>::min() && value <= std::numeric_limits<Int>::max()) {
+      // The scan would give the same value, and reset the control word.
+      runtime::platform::reset_float_control();
+      return static_cast<Int>(value);
+    }
     // More characters than the buffer holds: the literal cannot be read
     // whole, so it is reported like one with characters left over.
     if (stop >= field_last) runtime::raise_exception_always(&runtime::data_error, "a-tigeau:59");

@@ -1,6 +1,7 @@
 #include <coinfold/decimal/float_aux.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include <coinfold/decimal/generic_aux.h>
@@ -93,14 +94,83 @@ class literal_matcher {
   bool failed_ = false;
 };
 
+constexpr std::uint64_t power_of_ten[] = {1,
+                                          10,
+                                          100,
+                                          1000,
+                                          10000,
+                                          100000,
+                                          1000000,
+                                          10000000,
+                                          100000000,
+                                          1000000000,
+                                          10000000000,
+                                          100000000000,
+                                          1000000000000,
+                                          10000000000000,
+                                          100000000000000,
+                                          1000000000000000,
+                                          10000000000000000,
+                                          100000000000000000,
+                                          1000000000000000000};
+
+// The value at scale of a plain decimal numeral at q ([sign] digits [point
+// [digits]] or [sign] point digits) that the loader takes whole and the scan
+// reads whole, with no more places than scale and at most 18 digits at scale:
+// below 10^18, where the scan's value is exact. False for anything else.
+// at is then where the numeral ends.
+bool plain_value(const char* q, const char* end, std::int32_t scale, std::int64_t& value,
+                 const char*& at) {
+  if (scale < 0 || scale > 18) return false;
+  const bool minus = q != end && *q == '-';
+  if (q != end && (*q == '-' || *q == '+')) ++q;
+  std::uint64_t n = 0;
+  int digits = 0;
+  while (q != end && static_cast<unsigned char>(*q - '0') <= 9) {
+    n = n * 10 + static_cast<unsigned char>(*q - '0');
+    ++q;
+    if (++digits > 18) return false;
+  }
+  if (q == end) return false;
+  int places = 0;
+  if (*q == '.') {
+    ++q;
+    while (q != end && static_cast<unsigned char>(*q - '0') <= 9) {
+      n = n * 10 + static_cast<unsigned char>(*q - '0');
+      ++q;
+      ++places;
+      if (++digits > 18) return false;
+    }
+    if (q == end || digits == 0) return false;
+    // What the loader would take next: an exponent, or an underscore
+    // after a digit.
+    if (*q == 'E' || *q == 'e' || (places > 0 && *q == '_')) return false;
+  } else {
+    if (digits == 0) return false;
+    if (*q == '_' || *q == '#' || *q == ':' || *q == 'E' || *q == 'e') return false;
+  }
+  if (places > scale || digits + (scale - places) > 18) return false;
+  const auto v = static_cast<std::int64_t>(n * power_of_ten[scale - places]);
+  value = minus ? -v : v;
+  at = q;
+  return true;
+}
+
 // load_real over the characters that the stream already holds, when they
 // decide the whole field: the same characters are taken, with the same
 // column and line counts, and nothing is read or pushed back. False, with
 // nothing changed, when the slow path must decide.
-bool load_buffered(text_afcb* file, std::span<char> buf, int& ptr) {
+bool load_buffered(text_afcb* file, std::span<char> buf, int& ptr, std::int32_t scale, bool& plain,
+                   std::int64_t& value) {
   if (!file || file->before_lm || file->mode == text_io::out_file ||
       file->mode == text_io::append_file)
     return false;
+  if (runtime::platform::buffered_begin(file->stream) ==
+      runtime::platform::buffered_end(file->stream)) {
+    // An empty buffer is filled by one read and a push-back of what it gave.
+    const int ch = runtime::platform::fgetc_nolock(file->stream);
+    if (ch == EOF || runtime::platform::ungetc_nolock(ch, file->stream) == EOF) return false;
+  }
   const char* const begin = runtime::platform::buffered_begin(file->stream);
   const char* const end = runtime::platform::buffered_end(file->stream);
   const char* q = begin;
@@ -119,10 +189,15 @@ bool load_buffered(text_afcb* file, std::span<char> buf, int& ptr) {
     }
   }
   if (*q == text_io::PM) return false;
-  literal_matcher m(q, end);
-  m.run();
-  if (!m.complete()) return false;
-  const auto n = static_cast<std::size_t>(m.at() - q);
+  const char* stop = nullptr;
+  plain = plain_value(q, end, scale, value, stop);
+  if (!plain) {
+    literal_matcher m(q, end);
+    m.run();
+    if (!m.complete()) return false;
+    stop = m.at();
+  }
+  const auto n = static_cast<std::size_t>(stop - q);
   if (ptr + 1 + static_cast<long long>(n) > static_cast<long long>(buf.size()) ||
       col > text_io::count_last - static_cast<text_io::count>(n) ||
       file->line > text_io::count_last - lines)
@@ -138,14 +213,33 @@ bool load_buffered(text_afcb* file, std::span<char> buf, int& ptr) {
   ptr += static_cast<int>(n);
   file->col = col + static_cast<text_io::count>(n);
   file->line += lines;
-  runtime::platform::skip_buffered(file->stream, static_cast<std::size_t>(m.at() - begin));
+  runtime::platform::skip_buffered(file->stream, static_cast<std::size_t>(stop - begin));
   return true;
 }
 
+// The loader's character steps.
+void load_characters(text_afcb* file, std::span<char> buf, int& ptr);
+
 }  // namespace
 
+bool load_real_value(text_afcb* file, std::span<char> buf, int& ptr, std::int32_t scale,
+                     std::int64_t& value) {
+  bool plain = false;
+  if (load_buffered(file, buf, ptr, scale, plain, value)) return plain;
+  load_characters(file, buf, ptr);
+  return false;
+}
+
 void load_real(text_afcb* file, std::span<char> buf, int& ptr) {
-  if (load_buffered(file, buf, ptr)) return;
+  bool plain;
+  std::int64_t value;
+  if (load_buffered(file, buf, ptr, -1, plain, value)) return;
+  load_characters(file, buf, ptr);
+}
+
+namespace {
+
+void load_characters(text_afcb* file, std::span<char> buf, int& ptr) {
   bool loaded;
   load_skip(file);
   load(file, buf, ptr, '+', '-');
@@ -178,5 +272,7 @@ void load_real(text_afcb* file, std::span<char> buf, int& ptr) {
     load_digits(file, buf, ptr);
   }
 }
+
+}  // namespace
 
 }  // namespace coinfold::decimal

@@ -392,3 +392,70 @@ TEST(FieldInput, ReadErrors) {
 }
 
 }  // namespace
+
+namespace {
+
+struct outcome {
+  std::int64_t value = 0;
+  const rt::exception_data* id = nullptr;
+  std::string message;
+  int col = 0;
+  std::string rest;
+  bool operator==(const outcome&) const = default;
+};
+
+template <class F>
+outcome read_with(source kind, const std::string& text, F&& get) {
+  input in(kind, text);
+  outcome o;
+  try {
+    o.value = get(in.file);
+  } catch (const rt::failure& f) {
+    o.id = f.id();
+    o.message = std::string(rt::exception_message(rt::current_occurrence()));
+  }
+  o.col = tio::col(in.file);
+  o.rest = in.rest();
+  return o;
+}
+
+// A field that the stream's buffer holds is read in one step; the same
+// field handed out character by character gives the same outcome.
+TEST(FieldInput, BufferedAndCharacterStepsAgree) {
+  const char* texts[] = {"5._x",
+                         "5.E3 ",
+                         ".5.",
+                         "+.5 ",
+                         "5#1# ",
+                         "1.5#",
+                         "123456789012345678 ",
+                         "1234567890123456789 ",
+                         "99999999.99 ",
+                         "21474836.48 ",
+                         "-21474836.48 ",
+                         "-21474836.49 ",
+                         "0.125 ",
+                         "1.50 ",
+                         "--5 ",
+                         "+-5 ",
+                         "5_ ",
+                         "5__ ",
+                         "-0.00 ",
+                         "007.10\n",
+                         "12:8: ",
+                         "1e2 ",
+                         "1.2_5 ",
+                         "1.5_ ",
+                         "3000.00abc"};
+  for (const char* t : texts) {
+    for (int scale : {-1, 0, 2, 5, 18}) {
+      SCOPED_TRACE(std::string(t) + " at scale " + std::to_string(scale));
+      auto get32 = [&](tio::text_afcb* f) -> std::int64_t { return get_dec(f, 0, scale); };
+      auto get64 = [&](tio::text_afcb* f) { return get_lld(f, 0, scale); };
+      EXPECT_EQ(read_with(source::regular_file, t, get32), read_with(source::unbuffered, t, get32));
+      EXPECT_EQ(read_with(source::regular_file, t, get64), read_with(source::unbuffered, t, get64));
+    }
+  }
+}
+
+}  // namespace
