@@ -1,5 +1,6 @@
 #include <coinfold/decimal/float_aux.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -94,25 +95,13 @@ class literal_matcher {
   bool failed_ = false;
 };
 
-constexpr std::uint64_t power_of_ten[] = {1,
-                                          10,
-                                          100,
-                                          1000,
-                                          10000,
-                                          100000,
-                                          1000000,
-                                          10000000,
-                                          100000000,
-                                          1000000000,
-                                          10000000000,
-                                          100000000000,
-                                          1000000000000,
-                                          10000000000000,
-                                          100000000000000,
-                                          1000000000000000,
-                                          10000000000000000,
-                                          100000000000000000,
-                                          1000000000000000000};
+// 10^0 .. 10^18.
+constexpr auto power_of_ten = [] {
+  std::array<std::uint64_t, 19> p{};
+  p[0] = 1;
+  for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
+  return p;
+}();
 
 // The value at scale of a plain decimal numeral at q ([sign] digits [point
 // [digits]] or [sign] point digits) that the loader takes whole and the scan
@@ -150,7 +139,8 @@ bool plain_value(const char* q, const char* end, std::int32_t scale, std::int64_
     if (*q == '_' || *q == '#' || *q == ':' || *q == 'E' || *q == 'e') return false;
   }
   if (places > scale || digits + (scale - places) > 18) return false;
-  const auto v = static_cast<std::int64_t>(n * power_of_ten[scale - places]);
+  const auto v =
+      static_cast<std::int64_t>(n * power_of_ten[static_cast<std::size_t>(scale - places)]);
   value = minus ? -v : v;
   at = q;
   return true;
