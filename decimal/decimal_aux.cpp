@@ -2,13 +2,19 @@
 
 #include <algorithm>
 #include <climits>
+#include <limits>
 #include <string>
 #include <string_view>
 
+#include <coinfold/decimal/float_aux.h>
 #include <coinfold/decimal/generic_aux.h>
 #include <coinfold/decimal/img_dec.h>
 #include <coinfold/decimal/img_lld.h>
+#include <coinfold/decimal/val_dec.h>
+#include <coinfold/decimal/val_lld.h>
+#include <coinfold/runtime/exceptions.h>
 #include <coinfold/runtime/io_exceptions.h>
+#include <coinfold/runtime/platform/process.h>
 
 namespace coinfold::decimal {
 
@@ -20,8 +26,7 @@ namespace {
 constexpr long long work_size = 768;
 
 template <class Int, auto image_length, auto set_image>
-void put_image(text_io::text_afcb* file, Int item, field fore, field aft, field exp,
-               std::int32_t scale) {
+void put_image(text_io::text_afcb* file, Int item, int fore, int aft, int exp, std::int32_t scale) {
   const long long n = image_length(item, scale, fore, aft, exp);
   int p = 0;
   if (n <= work_size) {
@@ -38,7 +43,7 @@ void put_image(text_io::text_afcb* file, Int item, field fore, field aft, field 
 }
 
 template <class Int, auto image_length, auto set_image>
-void puts_image(std::span<char> to, Int item, field aft, field exp, std::int32_t scale,
+void puts_image(std::span<char> to, Int item, int aft, int exp, std::int32_t scale,
                 const char* no_room, const char* too_long) {
   const auto length = static_cast<long long>(to.size());
   const long long a = std::max(1, aft);
@@ -46,13 +51,91 @@ void puts_image(std::span<char> to, Int item, field aft, field exp, std::int32_t
   if (fore < 1) runtime::raise_exception_always(&runtime::layout_error, no_room);
   // The length is known before anything is written, so the image goes
   // straight into the target and a failure leaves the target as it was.
-  if (fore > INT_MAX || image_length(item, scale, static_cast<field>(fore), aft, exp) > length)
+  if (fore > INT_MAX || image_length(item, scale, static_cast<int>(fore), aft, exp) > length)
     runtime::raise_exception_always(&runtime::layout_error, too_long);
   int p = 0;
-  set_image(item, to.data(), p, scale, static_cast<field>(fore), aft, exp);
+  set_image(item, to.data(), p, scale, static_cast<int>(fore), aft, exp);
+}
+
+template <class Int, auto scan>
+Int get_field(text_io::text_afcb* file, int width, std::int32_t scale) {
+  char buf[field_last];
+  int stop = -1;
+  int ptr = 0;
+  if (width > 0) {
+    load_width(file, width, buf, stop);
+    // A field with nothing but blanks, or with nothing at all because it
+    // began at a line terminator or at the end of the file, is scanned from
+    // past its end: that is the scan's constraint_error "s-valuti:224
+    // explicit raise", the same failure as a free-format field that loaded
+    // nothing, and not end_error, since the file may well go on.
+    while (ptr <= stop && is_blank(static_cast<unsigned char>(buf[ptr]))) ++ptr;
+  } else {
+    std::int64_t value;
+    if (load_real_value(file, buf, stop, scale, value) &&
+        value >= std::numeric_limits<Int>::min() && value <= std::numeric_limits<Int>::max()) {
+      // The scan would give the same value, and reset the control word.
+      runtime::platform::reset_float_control();
+      return static_cast<Int>(value);
+    }
+    // More characters than the buffer holds: the literal cannot be read
+    // whole, so it is reported like one with characters left over.
+    if (stop >= field_last) runtime::raise_exception_always(&runtime::data_error, "a-tigeau:59");
+  }
+  const Int item =
+      scan(std::string_view(buf, static_cast<std::size_t>(stop + 1)), ptr, stop, scale);
+  check_end_of_field(std::span<const char>(buf, static_cast<std::size_t>(stop + 1)), stop, ptr,
+                     width);
+  return item;
+}
+
+template <class Int, auto scan>
+Int gets_field(std::string_view from, int& last, std::int32_t scale, const char* bad) {
+  const int max = from.size() > INT_MAX ? INT_MAX - 1 : static_cast<int>(from.size()) - 1;
+  int pos = !from.empty() && !is_blank(static_cast<unsigned char>(from[0])) ? 0 : string_skip(from);
+  Int item;
+  try {
+    item = scan(from, pos, max, scale);
+  } catch (const runtime::failure& f) {
+    if (f.id() != &runtime::constraint_error) throw;
+    last = pos - 1;
+    runtime::raise_exception_always(&runtime::data_error, bad);
+  }
+  last = pos - 1;
+  return item;
 }
 
 }  // namespace
+
+void field_range_check_failed(const char* file, int line) {
+  // The unit: the file name without its folders and its extension.
+  std::string_view name = file;
+  if (const auto slash = name.find_last_of("/\\"); slash != std::string_view::npos)
+    name.remove_prefix(slash + 1);
+  if (const auto dot = name.rfind('.'); dot != std::string_view::npos && dot > 0)
+    name = name.substr(0, dot);
+  char unit[128];
+  const std::size_t n = std::min(name.size(), sizeof unit - 1);
+  name.copy(unit, n);
+  unit[n] = '\0';
+  runtime::rcheck_12(unit, line);
+}
+
+std::int32_t get_dec(text_io::text_afcb* file, field width, std::int32_t scale) {
+  return get_field<std::int32_t, scan_decimal>(file, width, scale);
+}
+
+std::int64_t get_lld(text_io::text_afcb* file, field width, std::int32_t scale) {
+  return get_field<std::int64_t, scan_long_long_decimal>(file, width, scale);
+}
+
+std::int32_t gets_dec(std::string_view from, int& last, std::int32_t scale) {
+  return gets_field<std::int32_t, scan_decimal>(from, last, scale, "a-tideau:121");
+}
+
+std::int64_t gets_lld(std::string_view from, int& last, std::int32_t scale) {
+  return gets_field<std::int64_t, scan_long_long_decimal>(from, last, scale, "a-tideau:145");
+}
 
 void put_dec(text_io::text_afcb* file, std::int32_t item, field fore, field aft, field exp,
              std::int32_t scale) {

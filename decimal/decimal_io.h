@@ -1,12 +1,16 @@
-// Text output of a decimal fixed-point type: one instance per type.
+// Text input and output of a decimal fixed-point type: one instance per type.
 #pragma once
 
+#include <algorithm>
 #include <concepts>
 #include <cstdint>
-#include <optional>
 #include <span>
+#include <string_view>
+#include <utility>
 
 #include <coinfold/decimal/decimal_aux.h>
+#include <coinfold/runtime/exceptions.h>
+#include <coinfold/runtime/io_exceptions.h>
 #include <coinfold/text_io/text_io.h>
 
 namespace coinfold::decimal {
@@ -21,6 +25,20 @@ concept decimal_fixed_point = requires(const T t) {
   { t.count() } -> std::signed_integral;
 };
 
+// A site of a checked store: a unit name and a line.
+struct store_site {
+  const char* file;
+  int line;
+};
+
+// Such a type that can be read: store(count, {file, line}) range-checks the
+// count through rcheck_12 at that site before it stores it.
+template <class T>
+concept readable_decimal_fixed_point = decimal_fixed_point<T> &&
+    requires(T t, decltype(t.count()) v, store_site where) {
+  t.store(v, {where.file, where.line});
+};
+
 template <decimal_fixed_point Num>
 class decimal_io {
  public:
@@ -30,34 +48,121 @@ class decimal_io {
   field default_exp = 0;
   static constexpr std::int32_t scale = Num::scale;
 
-  // instance names where the instance is declared, as "file:line".
+  // instance names where the instance is declared, as "file:line"; the
+  // messages of a failed get name it.
   explicit constexpr decimal_io(const char* instance) noexcept : instance_(instance) {}
   constexpr const char* instance() const noexcept { return instance_; }
 
-  void put(text_io::text_afcb* file, Num item, std::optional<field> fore = {},
-           std::optional<field> aft = {}, std::optional<field> exp = {}) const {
-    if constexpr (sizeof(item.count()) <= 4)
-      put_dec(file, item.count(), fore.value_or(default_fore), aft.value_or(default_aft),
-              exp.value_or(default_exp), scale);
+  // Output. A layout value outside 0 .. 255 fails with constraint_error at
+  // the call ("<unit>:<line> range check failed"), before anything is
+  // written.
+  void put(text_io::text_afcb* file, Num item, field fore, field aft, field exp) const {
+    if constexpr (wide)
+      put_lld(file, item.count(), fore, aft, exp, scale);
     else
-      put_lld(file, item.count(), fore.value_or(default_fore), aft.value_or(default_aft),
-              exp.value_or(default_exp), scale);
+      put_dec(file, item.count(), fore, aft, exp, scale);
+  }
+  void put(text_io::text_afcb* file, Num item, field fore, field aft) const {
+    put(file, item, fore, aft, default_exp);
+  }
+  void put(text_io::text_afcb* file, Num item, field fore) const {
+    put(file, item, fore, default_aft, default_exp);
+  }
+  void put(text_io::text_afcb* file, Num item) const {
+    put(file, item, default_fore, default_aft, default_exp);
   }
 
-  void put(Num item, std::optional<field> fore = {}, std::optional<field> aft = {},
-           std::optional<field> exp = {}) const {
+  // To the current output file.
+  void put(Num item, field fore, field aft, field exp) const {
     put(text_io::current_out, item, fore, aft, exp);
   }
+  void put(Num item, field fore, field aft) const {
+    put(text_io::current_out, item, fore, aft, default_exp);
+  }
+  void put(Num item, field fore) const {
+    put(text_io::current_out, item, fore, default_aft, default_exp);
+  }
+  void put(Num item) const {
+    put(text_io::current_out, item, default_fore, default_aft, default_exp);
+  }
 
-  void put(std::span<char> to, Num item, std::optional<field> aft = {},
-           std::optional<field> exp = {}) const {
-    if constexpr (sizeof(item.count()) <= 4)
-      puts_dec(to, item.count(), aft.value_or(default_aft), exp.value_or(default_exp), scale);
+  // Fills to, right-justified; Fore follows from its length.
+  void put(std::span<char> to, Num item, field aft, field exp) const {
+    if constexpr (wide)
+      puts_lld(to, item.count(), aft, exp, scale);
     else
-      puts_lld(to, item.count(), aft.value_or(default_aft), exp.value_or(default_exp), scale);
+      puts_dec(to, item.count(), aft, exp, scale);
+  }
+  void put(std::span<char> to, Num item, field aft) const { put(to, item, aft, default_exp); }
+  void put(std::span<char> to, Num item) const { put(to, item, default_aft, default_exp); }
+
+  // Input. Reads one field from file (width 0: free format) into item, whose
+  // type's range is checked at "a-tideio:58". A value outside the range, or
+  // a text that does not scan as a number, fails with data_error
+  // "a-tideio:62 instantiated at <instance>"; every other failure of the
+  // field or the file passes unchanged. A failed get leaves item as it was.
+  void get(text_io::text_afcb* file, Num& item,
+           field width = 0) const requires readable_decimal_fixed_point<Num> {
+    Num value = item;
+    try {
+      if constexpr (wide)
+        value.store(get_lld(file, width, scale), {"a-tideio", 58});
+      else
+        value.store(get_dec(file, width, scale), {"a-tideio", 58});
+    } catch (const runtime::failure& f) {
+      if (f.id() != &runtime::constraint_error) throw;
+      replace_constraint_error("a-tideio:62");
+    }
+    item = value;
+  }
+
+  // From the current input file.
+  void get(Num& item, field width = 0) const requires readable_decimal_fixed_point<Num> {
+    get(text_io::current_in, item, width);
+  }
+
+  // Reads one literal from from, after any blanks, into item, and sets last
+  // to the index in from of its last character. Indices count from 0 at
+  // from's first character, whatever larger text from is a view of. The
+  // range is checked at "a-tideio:86"; a value outside it fails with
+  // data_error "a-tideio:90 instantiated at <instance>". Other failures as
+  // gets_dec raises them: end_error "a-tigeau:452" for an empty or blank
+  // from, data_error "a-tideau:121" ("a-tideau:145" for a 64-bit type) for
+  // one that does not begin with a literal. A failed get leaves item and
+  // last as they were.
+  void get(std::string_view from, Num& item,
+           int& last) const requires readable_decimal_fixed_point<Num> {
+    Num value = item;
+    int l = last;
+    try {
+      if constexpr (wide)
+        value.store(gets_lld(from, l, scale), {"a-tideio", 86});
+      else
+        value.store(gets_dec(from, l, scale), {"a-tideio", 86});
+    } catch (const runtime::failure& f) {
+      if (f.id() != &runtime::constraint_error) throw;
+      replace_constraint_error("a-tideio:90");
+    }
+    item = value;
+    last = l;
   }
 
  private:
+  static constexpr bool wide = sizeof(std::declval<const Num&>().count()) > 4;
+
+  // data_error "<where> instantiated at <instance>", built without the heap.
+  [[noreturn]] void replace_constraint_error(std::string_view where) const {
+    constexpr std::string_view at = " instantiated at ";
+    char message[runtime::max_message_length];
+    std::size_t n = 0;
+    for (std::string_view part : {where, at, std::string_view(instance_)}) {
+      const std::size_t k = std::min(part.size(), sizeof message - n);
+      part.copy(message + n, k);
+      n += k;
+    }
+    runtime::raise_exception_always(&runtime::data_error, std::string_view(message, n));
+  }
+
   const char* instance_;
 };
 

@@ -1,8 +1,11 @@
-// Fields on text files: a field is never split across two lines.
+// Fields on text files: a field is never split across two lines on output,
+// and is collected character by character into a work buffer on input.
 #pragma once
 
+#include <span>
 #include <string_view>
 
+#include <coinfold/decimal/field.h>
 #include <coinfold/text_io/text_io.h>
 
 namespace coinfold::decimal {
@@ -13,5 +16,62 @@ void check_on_one_line(text_io::text_afcb* file, long long length);
 
 // Writes text as one field at the current column.
 void put_item(text_io::text_afcb* file, std::string_view text);
+
+// Field input.
+//
+// The loaders append the characters they take to buf through ptr, the index
+// of the last character stored: -1 while buf is empty. A character taken
+// when buf is full is not stored and ptr becomes buf.size(), which marks a
+// field longer than its buffer; ptr never goes beyond that. Every character
+// taken adds 1 to the file's column; a character that does not fit the field
+// is pushed back onto the stream.
+
+// The stream's characters as codes 0 .. 255, or text_io::eof_char, with no
+// check and no change of the column. getc fails with device_error
+// "a-tigeau:101" on a read error, ungetc with "a-tigeau:471" when the push
+// back fails (it does nothing for eof_char), nextc with "a-tigeau:401".
+int getc(text_io::text_afcb* file);
+void ungetc(int ch, text_io::text_afcb* file);
+int nextc(text_io::text_afcb* file);
+
+// A space or a horizontal tab.
+constexpr bool is_blank(int ch) noexcept {
+  return ch == ' ' || ch == '\t';
+}
+
+// Passes over blanks and line and page terminators (counting them) up to the
+// next other character, which stays in the file; end_error at the end.
+void load_skip(text_io::text_afcb* file);
+
+// Takes up to width characters, fewer when a line terminator (left in the
+// file) or the end of the file comes first.
+void load_width(text_io::text_afcb* file, field width, std::span<char> buf, int& ptr);
+
+// Takes the next character if it is c1 (or c2); loaded says whether it did.
+void load(text_io::text_afcb* file, std::span<char> buf, int& ptr, char c1);
+void load(text_io::text_afcb* file, std::span<char> buf, int& ptr, char c1, bool& loaded);
+void load(text_io::text_afcb* file, std::span<char> buf, int& ptr, char c1, char c2);
+void load(text_io::text_afcb* file, std::span<char> buf, int& ptr, char c1, char c2, bool& loaded);
+
+// Takes a run of digits 0 .. 9 with single underscores after digits.
+void load_digits(text_io::text_afcb* file, std::span<char> buf, int& ptr);
+void load_digits(text_io::text_afcb* file, std::span<char> buf, int& ptr, bool& loaded);
+
+// The same over 0 .. 9, A .. F and a .. f.
+void load_extended_digits(text_io::text_afcb* file, std::span<char> buf, int& ptr);
+void load_extended_digits(text_io::text_afcb* file, std::span<char> buf, int& ptr, bool& loaded);
+
+// Stores ch after ptr (when there is room) and adds 1 to the column.
+void store_char(text_io::text_afcb* file, int ch, std::span<char> buf, int& ptr);
+
+// The index of the first character of text that is not a blank; end_error
+// "a-tigeau:452" when there is none.
+int string_skip(std::string_view text);
+
+// After a scan of buf from its start to stop that left ptr past the literal:
+// nothing when the literal used every character up to stop; otherwise, in
+// free format (width 0), data_error "a-tigeau:59", and in a fixed field
+// data_error "a-tigeau:64" unless the rest is blank.
+void check_end_of_field(std::span<const char> buf, int stop, int ptr, int width);
 
 }  // namespace coinfold::decimal

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Builds the fuzz preset and runs each target from its seed corpus, sharing a
-# bounded time (default 60 seconds in all) between them. New inputs go to a
+# bounded time (default 90 seconds in all) between them. New inputs go to a
 # scratch directory, so the corpus in the tree stays small; a crashing input
 # is written to fuzz/ and belongs in fuzz/corpus/<target>/ once fixed, where
 # every build replays it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${1:-60}
-targets=(scan text_input)
+seconds=${1:-90}
+targets=(scan text_input field)
 each=$((seconds / ${#targets[@]}))
 if [ "$each" -lt 1 ]; then each=1; fi
 
@@ -16,8 +16,10 @@ cmake --build build/fuzz --target "${targets[@]/%/_fuzzer}"
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+mkdir "$scratch/scan" "$scratch/text_input" "$scratch/field"
 build/fuzz/fuzz/scan_fuzzer -max_total_time="$each" -max_len=512 -timeout=10 \
-  -print_final_stats=1 -artifact_prefix=fuzz/ "$scratch" fuzz/corpus/scan
-mkdir -p "$scratch/text_input"
+  -print_final_stats=1 -artifact_prefix=fuzz/ "$scratch/scan" fuzz/corpus/scan
 build/fuzz/fuzz/text_input_fuzzer -max_total_time="$each" -max_len=4096 -timeout=10 \
   -print_final_stats=1 -artifact_prefix=fuzz/ "$scratch/text_input" fuzz/corpus/text_input
+build/fuzz/fuzz/field_fuzzer -max_total_time="$each" -max_len=600 -timeout=10 \
+  -print_final_stats=1 -artifact_prefix=fuzz/ "$scratch/field" fuzz/corpus/field

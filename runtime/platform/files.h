@@ -34,21 +34,60 @@ inline int fgetc_nolock(std::FILE* stream) noexcept {
   return ::getc_unlocked(stream);
 }
 
-// The characters a stream already holds in its buffer (or in its push-back
-// area), readable without a call to the system, and their consumption: the
-// line readers scan them in place. glibc keeps them between _IO_read_ptr and
-// _IO_read_end.
+// A character pushed back right after it was read from the stream's buffer
+// only steps the buffer back over it, which is what the C library's own
+// push-back does in that case; any other push-back goes to ungetc.
+inline int ungetc_nolock(int c, std::FILE* stream) noexcept {
+#if defined(__GLIBC__)
+  if (c != EOF && stream->_IO_read_ptr > stream->_IO_read_base &&
+      static_cast<unsigned char>(stream->_IO_read_ptr[-1]) == c) {
+    --stream->_IO_read_ptr;
+    stream->_flags &= ~_IO_EOF_SEEN;
+    return c;
+  }
+#endif
+  return std::ungetc(c, stream);
+}
+
+// The bytes that stream has read ahead and not yet handed out: getc would
+// give them in this order without reading from the file. Empty where the C
+// library does not show them.
+inline const char* buffered_begin(std::FILE* stream) noexcept {
+#if defined(__GLIBC__)
+  return stream->_IO_read_ptr;
+#else
+  return nullptr;
+#endif
+}
+inline const char* buffered_end(std::FILE* stream) noexcept {
+#if defined(__GLIBC__)
+  return stream->_IO_read_ptr < stream->_IO_read_end ? stream->_IO_read_end : stream->_IO_read_ptr;
+#else
+  return nullptr;
+#endif
+}
+// Hands out the first n of those bytes, as n calls of getc would.
+inline void skip_buffered(std::FILE* stream, std::size_t n) noexcept {
+#if defined(__GLIBC__)
+  stream->_IO_read_ptr += n;
+#else
+  (void)stream;
+  (void)n;
+#endif
+}
+
+// The same bytes as one view, for the line readers that scan them in place.
 struct buffered_chars {
   const char* data;
   std::size_t size;
 };
 inline buffered_chars buffered_input(std::FILE* stream) noexcept {
-  return {stream->_IO_read_ptr,
-          static_cast<std::size_t>(stream->_IO_read_end - stream->_IO_read_ptr)};
+  const char* begin = buffered_begin(stream);
+  return {begin, static_cast<std::size_t>(buffered_end(stream) - begin)};
 }
 // n is at most the size buffered_input gave.
 inline void consume_buffered(std::FILE* stream, std::size_t n) noexcept {
-  stream->_IO_read_ptr += n;
+  skip_buffered(stream, n);
 }
 
 // Names of external files. Each writes a NUL-terminated name of at most

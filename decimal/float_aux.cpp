@@ -1,0 +1,268 @@
+#include <coinfold/decimal/float_aux.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include <coinfold/decimal/generic_aux.h>
+#include <coinfold/runtime/platform/files.h>
+
+namespace coinfold::decimal {
+
+namespace {
+
+using text_io::text_afcb;
+
+// The run of characters that the loader below takes from [q, end), found
+// without touching the stream. False when the run may go on past end (so
+// that only the stream can decide) or when the text needs the slow path's
+// bookkeeping: a page terminator, or a field longer than room.
+class literal_matcher {
+ public:
+  literal_matcher(const char* q, const char* end) : q_(q), end_(end) {}
+
+  // One of c1, c2 next: take it.
+  bool take(char c1, char c2) {
+    if (q_ == end_) return fail();
+    if (*q_ != c1 && *q_ != c2) return false;
+    ++q_;
+    return true;
+  }
+  bool take(char c) { return take(c, c); }
+
+  template <bool extended>
+  bool digits() {
+    if (q_ == end_) return fail();
+    if (!is_digit<extended>(*q_)) return false;
+    for (;;) {
+      do {
+        if (++q_ == end_) return fail();
+      } while (is_digit<extended>(*q_));
+      // One underscore after a digit is taken; what follows it decides
+      // whether the run goes on.
+      if (*q_ != '_') return true;
+      if (++q_ == end_) return fail();
+      if (!is_digit<extended>(*q_)) return true;
+    }
+  }
+
+  // The steps of load_real after the skip.
+  void run() {
+    take('+', '-');
+    if (take('.')) {
+      if (!digits<false>()) return;
+    } else {
+      if (!digits<false>()) return;
+      if (take('#', ':')) {
+        if (take('.')) {
+          digits<true>();
+        } else {
+          digits<true>();
+          if (take('.')) digits<true>();
+        }
+        take('#', ':');
+      } else if (take('.')) {
+        digits<false>();
+      }
+    }
+    if (take('E', 'e')) {
+      take('+', '-');
+      digits<false>();
+    }
+  }
+
+  bool complete() const { return !failed_; }
+  const char* at() const { return q_; }
+
+ private:
+  template <bool extended>
+  static bool is_digit(char c) {
+    if (static_cast<unsigned char>(c - '0') <= 9) return true;
+    if constexpr (extended) return static_cast<unsigned char>((c | 0x20) - 'a') <= 5;
+    return false;
+  }
+  // Ran out of buffered text: every later step fails too, and the result is
+  // not used.
+  bool fail() {
+    failed_ = true;
+    q_ = end_;
+    return false;
+  }
+
+  const char* q_;
+  const char* end_;
+  bool failed_ = false;
+};
+
+// 10^0 .. 10^18.
+constexpr auto power_of_ten = [] {
+  std::array<std::uint64_t, 19> p{};
+  p[0] = 1;
+  for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
+  return p;
+}();
+
+// The value at scale of a plain decimal numeral at q ([sign] digits [point
+// [digits]] or [sign] point digits) that the loader takes whole and the scan
+// reads whole, with no more places than scale and at most 18 digits at scale:
+// below 10^18, where the scan's value is exact. False for anything else.
+// at is then where the numeral ends.
+bool plain_value(const char* q, const char* end, std::int32_t scale, std::int64_t& value,
+                 const char*& at) {
+  if (scale < 0 || scale > 18) return false;
+  const bool minus = q != end && *q == '-';
+  if (q != end && (*q == '-' || *q == '+')) ++q;
+  std::uint64_t n = 0;
+  int digits = 0;
+  while (q != end && static_cast<unsigned char>(*q - '0') <= 9) {
+    n = n * 10 + static_cast<unsigned char>(*q - '0');
+    ++q;
+    if (++digits > 18) return false;
+  }
+  if (q == end) return false;
+  int places = 0;
+  if (*q == '.') {
+    ++q;
+    while (q != end && static_cast<unsigned char>(*q - '0') <= 9) {
+      n = n * 10 + static_cast<unsigned char>(*q - '0');
+      ++q;
+      ++places;
+      if (++digits > 18) return false;
+    }
+    if (q == end || digits == 0) return false;
+    // What the loader would take next: an exponent, or an underscore
+    // after a digit.
+    if (*q == 'E' || *q == 'e' || (places > 0 && *q == '_')) return false;
+  } else {
+    if (digits == 0) return false;
+    if (*q == '_' || *q == '#' || *q == ':' || *q == 'E' || *q == 'e') return false;
+  }
+  if (places > scale || digits + (scale - places) > 18) return false;
+  const auto v =
+      static_cast<std::int64_t>(n * power_of_ten[static_cast<std::size_t>(scale - places)]);
+  value = minus ? -v : v;
+  at = q;
+  return true;
+}
+
+// load_real over the characters that the stream already holds, when they
+// decide the whole field: the same characters are taken, with the same
+// column and line counts, and nothing is read or pushed back. False, with
+// nothing changed, when the slow path must decide.
+bool load_buffered(text_afcb* file, std::span<char> buf, int& ptr, std::int32_t scale, bool& plain,
+                   std::int64_t& value) {
+  if (!file || file->before_lm || file->mode == text_io::out_file ||
+      file->mode == text_io::append_file)
+    return false;
+  if (runtime::platform::buffered_begin(file->stream) ==
+      runtime::platform::buffered_end(file->stream)) {
+    // An empty buffer is filled by one read and a push-back of what it gave.
+    const int ch = runtime::platform::fgetc_nolock(file->stream);
+    if (ch == EOF || runtime::platform::ungetc_nolock(ch, file->stream) == EOF) return false;
+  }
+  const char* const begin = runtime::platform::buffered_begin(file->stream);
+  const char* const end = runtime::platform::buffered_end(file->stream);
+  const char* q = begin;
+  text_io::count col = file->col;
+  text_io::count lines = 0;
+  // The skip: blanks and line terminators.
+  for (;; ++q) {
+    if (q == end) return false;
+    if (*q == text_io::LM) {
+      ++lines;
+      col = 1;
+    } else if (is_blank(static_cast<unsigned char>(*q))) {
+      ++col;
+    } else {
+      break;
+    }
+  }
+  if (*q == text_io::PM) return false;
+  const char* stop = nullptr;
+  plain = plain_value(q, end, scale, value, stop);
+  if (!plain) {
+    literal_matcher m(q, end);
+    m.run();
+    if (!m.complete()) return false;
+    stop = m.at();
+  }
+  const auto n = static_cast<std::size_t>(stop - q);
+  if (ptr + 1 + static_cast<long long>(n) > static_cast<long long>(buf.size()) ||
+      col > text_io::count_last - static_cast<text_io::count>(n) ||
+      file->line > text_io::count_last - lines)
+    return false;
+  // A short field is copied as one block of 16: the bytes past it land in
+  // the buffer beyond the field, which nothing reads.
+  constexpr std::size_t block = 16;
+  if (n <= block && static_cast<std::size_t>(end - q) >= block &&
+      static_cast<std::size_t>(ptr + 1) + block <= buf.size())
+    std::memcpy(buf.data() + ptr + 1, q, block);
+  else
+    std::memcpy(buf.data() + ptr + 1, q, n);
+  ptr += static_cast<int>(n);
+  file->col = col + static_cast<text_io::count>(n);
+  file->line += lines;
+  runtime::platform::skip_buffered(file->stream, static_cast<std::size_t>(stop - begin));
+  return true;
+}
+
+// The loader's character steps.
+void load_characters(text_afcb* file, std::span<char> buf, int& ptr);
+
+}  // namespace
+
+bool load_real_value(text_afcb* file, std::span<char> buf, int& ptr, std::int32_t scale,
+                     std::int64_t& value) {
+  bool plain = false;
+  if (load_buffered(file, buf, ptr, scale, plain, value)) return plain;
+  load_characters(file, buf, ptr);
+  return false;
+}
+
+void load_real(text_afcb* file, std::span<char> buf, int& ptr) {
+  bool plain;
+  std::int64_t value;
+  if (load_buffered(file, buf, ptr, -1, plain, value)) return;
+  load_characters(file, buf, ptr);
+}
+
+namespace {
+
+void load_characters(text_afcb* file, std::span<char> buf, int& ptr) {
+  bool loaded;
+  load_skip(file);
+  load(file, buf, ptr, '+', '-');
+  load(file, buf, ptr, '.', loaded);
+  if (loaded) {
+    load_digits(file, buf, ptr, loaded);
+    if (!loaded) return;
+  } else {
+    load_digits(file, buf, ptr, loaded);
+    if (!loaded) return;
+    load(file, buf, ptr, '#', ':', loaded);
+    if (loaded) {
+      load(file, buf, ptr, '.', loaded);
+      if (loaded) {
+        load_extended_digits(file, buf, ptr);
+      } else {
+        load_extended_digits(file, buf, ptr);
+        load(file, buf, ptr, '.', loaded);
+        if (loaded) load_extended_digits(file, buf, ptr);
+      }
+      load(file, buf, ptr, '#', ':');
+    } else {
+      load(file, buf, ptr, '.', loaded);
+      if (loaded) load_digits(file, buf, ptr);
+    }
+  }
+  load(file, buf, ptr, 'E', 'e', loaded);
+  if (loaded) {
+    load(file, buf, ptr, '+', '-');
+    load_digits(file, buf, ptr);
+  }
+}
+
+}  // namespace
+
+}  // namespace coinfold::decimal

@@ -1,0 +1,26 @@
+// The free-format loader of numeric fields.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include <coinfold/text_io/text_io.h>
+
+namespace coinfold::decimal {
+
+// Skips blanks and line terminators, then takes the longest run of
+// characters that can begin a numeric literal (sign, digits, point, based
+// digits, exponent), deciding each step on one character of look-ahead. It
+// never fails on bad text: the character that stops it stays in the file.
+// buf and ptr as for the loaders of generic_aux.
+void load_real(text_io::text_afcb* file, std::span<char> buf, int& ptr);
+
+// load_real, and when the field taken is a plain decimal numeral (sign,
+// digits, point, digits) that the stream's buffer held whole, with no more
+// places than scale and below 10^18 at scale, also its value at scale, as
+// the scan would give it: true then. Fields like that are most fields, and
+// their one pass over the characters both takes and reads them.
+bool load_real_value(text_io::text_afcb* file, std::span<char> buf, int& ptr, std::int32_t scale,
+                     std::int64_t& value);
+
+}  // namespace coinfold::decimal

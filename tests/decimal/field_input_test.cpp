@@ -1,0 +1,461 @@
+// Decimal fields read from real text files (regular files and pipes) and
+// from strings, and the range of layout values.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include <coinfold/decimal/decimal_aux.h>
+#include <coinfold/decimal/float_aux.h>
+#include <coinfold/decimal/generic_aux.h>
+#include <coinfold/runtime/exceptions.h>
+#include <coinfold/runtime/io_exceptions.h>
+#include <coinfold/text_io/text_io.h>
+#include "tests/support/allocation_count.h"
+#include "tests/support/failure.h"
+#include "tests/support/process.h"
+
+namespace {
+
+namespace rt = coinfold::runtime;
+namespace tio = coinfold::text_io;
+using namespace coinfold::decimal;
+
+// An unbuffered stream hands its characters out one by one, so that every
+// field goes through the loaders' character steps; on a buffered one the
+// loaders take a field that the buffer already holds in one step.
+enum class source { regular_file, pipe, unbuffered };
+
+// An input text file holding text, on a regular file or on a pipe.
+class input {
+ public:
+  input(source kind, const std::string& text) {
+    std::FILE* s = nullptr;
+    if (kind != source::pipe) {
+      const std::string path = dir_.file("in.txt");
+      std::FILE* w = std::fopen(path.c_str(), "w");
+      std::fwrite(text.data(), 1, text.size(), w);
+      std::fclose(w);
+      s = std::fopen(path.c_str(), "r");
+      if (kind == source::unbuffered) std::setvbuf(s, nullptr, _IONBF, 0);
+    } else {
+      int fds[2];
+      EXPECT_EQ(::pipe(fds), 0);
+      EXPECT_EQ(::write(fds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+      ::close(fds[1]);
+      s = ::fdopen(fds[0], "r");
+    }
+    tio::open(file, tio::in_file, s);
+  }
+  ~input() {
+    if (file) tio::close(file);
+  }
+  // What the file still holds.
+  std::string rest() {
+    std::string r;
+    for (int ch; (ch = std::fgetc(file->stream)) != EOF;) r.push_back(static_cast<char>(ch));
+    return r;
+  }
+
+  tio::text_afcb* file = nullptr;
+
+ private:
+  coinfold::testing::temp_dir dir_;
+};
+
+// A value, or the failure with its message.
+struct expected {
+  std::int64_t value = 0;
+  rt::exception_id failure = nullptr;
+  const char* message = "";
+};
+
+expected ok(std::int64_t v) {
+  return {v, nullptr, ""};
+}
+expected fails(rt::exception_id id, const char* message) {
+  return {0, id, message};
+}
+
+template <class F>
+void check(F&& get, const expected& e) {
+  if (e.failure) {
+    EXPECT_FAILURE(get(), e.failure, e.message);
+  } else {
+    std::int64_t v = -12345;
+    EXPECT_NO_THROW(v = get());
+    EXPECT_EQ(v, e.value);
+  }
+}
+
+struct file_case {
+  const char* label;
+  std::string text;
+  int width;
+  expected result;
+  std::string rest;
+  int line, col;
+};
+
+const file_case file_cases[] = {
+    // Free format.
+    {"blanks then the amount", "   3000.00\n", 0, ok(300'000), "\n", 1, 11},
+    {"letters stay in the file", "3000.00abc", 0, ok(300'000), "abc", 1, 8},
+    {"based", "16#BB8#", 0, ok(300'000), "", 1, 8},
+    {"based with a point first", "16#.8#", 0, ok(50), "", 1, 7},
+    {"based with colons", "16:bb8: ", 0, ok(300'000), " ", 1, 8},
+    {"based with an exponent", "2#1011#e1;", 0, ok(2200), ";", 1, 10},
+    {"exponent without digits", "1.5E 7", 0, fails(&rt::data_error, "a-tigeau:59"), " 7", 1, 5},
+    {"exponent sign without digits", "1.5E+\n", 0, fails(&rt::data_error, "a-tigeau:59"), "\n", 1,
+     6},
+    {"exponent", "3.0E3x", 0, ok(300'000), "x", 1, 6},
+    {"negative exponent", "12.5e-1\n", 0, ok(125), "\n", 1, 8},
+    {"nothing loaded", "abc", 0, fails(&rt::constraint_error, "s-valuti:224 explicit raise"), "abc",
+     1, 1},
+    {"across blanks and lines", " \n\t\n  12.5\n", 0, ok(1250), "\n", 3, 7},
+    {"sign", "-0.01 ", 0, ok(-1), " ", 1, 6},
+    {"lone sign", "+ 1", 0, fails(&rt::constraint_error, "s-valuti:259 explicit raise"), " 1", 1,
+     2},
+    {"underscores", "1_000.5\n", 0, ok(100'050), "\n", 1, 8},
+    {"two underscores", "1__0", 0, fails(&rt::constraint_error, "s-valuti:311 explicit raise"),
+     "_0", 1, 3},
+    {"point first", ".5;", 0, ok(50), ";", 1, 3},
+    {"point alone", ".x", 0, fails(&rt::constraint_error, "s-valrea:186 explicit raise"), "x", 1,
+     2},
+    {"end of file", "  \n ", 0, fails(&rt::end_error, "a-textio:409"), "", 2, 2},
+    {"empty file", "", 0, fails(&rt::end_error, "a-textio:409"), "", 1, 1},
+    // Fixed fields.
+    {"field of 10", "   3000.00XYZ", 10, ok(300'000), "XYZ", 1, 11},
+    {"field of 9 with a letter", "3000.00 x", 9, fails(&rt::data_error, "a-tigeau:64"), "", 1, 10},
+    {"field of 8", "3000.00 x", 8, ok(300'000), "x", 1, 9},
+    {"field ended by the line", "3000\n", 10, ok(300'000), "\n", 1, 5},
+    {"field ended by the file", "3000", 10, ok(300'000), "", 1, 5},
+    {"blanks after the literal", "12\t  9", 5, ok(1200), "9", 1, 6},
+    {"two numbers in a field", " 12 34", 6, fails(&rt::data_error, "a-tigeau:64"), "", 1, 7},
+    {"field not a literal", "ab", 2, fails(&rt::constraint_error, "s-valrea:186 explicit raise"),
+     "", 1, 3},
+    {"field of blanks", "     \n", 5, fails(&rt::constraint_error, "s-valuti:224 explicit raise"),
+     "\n", 1, 6},
+    {"field at a line end", "\n12", 5, fails(&rt::constraint_error, "s-valuti:224 explicit raise"),
+     "\n12", 1, 1},
+    {"field at the end of the file", "", 3,
+     fails(&rt::constraint_error, "s-valuti:224 explicit raise"), "", 1, 1},
+    {"field of 255", std::string(250, ' ') + "1.255", 255, ok(126), "", 1, 256},
+};
+
+TEST(FieldInput, FilesAndPipes) {
+  for (source kind : {source::regular_file, source::pipe, source::unbuffered}) {
+    for (const auto& c : file_cases) {
+      SCOPED_TRACE(std::string(c.label) + (kind == source::pipe         ? " (pipe)"
+                                           : kind == source::unbuffered ? " (unbuffered)"
+                                                                        : " (file)"));
+      for (bool wide : {false, true}) {
+        input in(kind, c.text);
+        if (wide)
+          check([&] { return get_lld(in.file, c.width, 2); }, c.result);
+        else
+          check([&] { return get_dec(in.file, c.width, 2); }, c.result);
+        EXPECT_EQ(in.rest(), c.rest);
+        EXPECT_EQ(tio::line(in.file), c.line);
+        EXPECT_EQ(tio::col(in.file), c.col);
+      }
+    }
+  }
+}
+
+TEST(FieldInput, SuccessiveFieldsKeepTheLayout) {
+  for (source kind : {source::regular_file, source::unbuffered}) {
+    SCOPED_TRACE(kind == source::unbuffered ? "unbuffered" : "buffered");
+    input in(kind, "  1.00  2.50\n-3\n\n 16#FF#\f\n 7 ");
+    EXPECT_EQ(get_dec(in.file, 0, 2), 100);
+    EXPECT_EQ(tio::col(in.file), 7);
+    EXPECT_EQ(get_dec(in.file, 0, 2), 250);
+    EXPECT_EQ(tio::col(in.file), 13);
+    EXPECT_EQ(get_dec(in.file, 0, 2), -300);
+    EXPECT_EQ(tio::line(in.file), 2);
+    EXPECT_EQ(get_dec(in.file, 0, 0), 255);
+    EXPECT_EQ(tio::line(in.file), 4);
+    EXPECT_EQ(tio::col(in.file), 8);
+    // A page terminator between fields.
+    EXPECT_EQ(get_dec(in.file, 0, 2), 700);
+    EXPECT_EQ(tio::page(in.file), 2);
+    EXPECT_EQ(tio::line(in.file), 2);
+    EXPECT_EQ(tio::col(in.file), 3);
+    EXPECT_FAILURE(get_dec(in.file, 0, 2), &rt::end_error, "a-textio:409");
+  }
+}
+
+TEST(FieldInput, WideValues) {
+  input in(source::regular_file, "1234567890123.45 -9e15");
+  EXPECT_EQ(get_lld(in.file, 0, 2), 123'456'789'012'345);
+  EXPECT_EQ(get_lld(in.file, 0, 2), -900'000'000'000'000'000);
+}
+
+TEST(FieldInput, FileStateFailures) {
+  tio::text_afcb* closed = nullptr;
+  EXPECT_FAILURE(get_dec(closed, 0, 2), &rt::status_error, "s-fileio:174");
+  EXPECT_FAILURE(get_lld(closed, 5, 2), &rt::status_error, "s-fileio:174");
+  coinfold::testing::temp_dir dir;
+  tio::text_afcb* out = nullptr;
+  tio::open(out, tio::out_file, std::fopen(dir.file("o.txt").c_str(), "w"));
+  EXPECT_FAILURE(get_dec(out, 0, 2), &rt::mode_error, "s-fileio:176");
+  EXPECT_FAILURE(get_dec(out, 3, 2), &rt::mode_error, "s-fileio:176");
+  tio::close(out);
+
+  input in(source::regular_file, "\n12");
+  in.file->before_lm = true;
+  EXPECT_FAILURE(get_dec(in.file, 4, 2), &rt::data_error, "a-tigeau:369");
+  EXPECT_EQ(in.rest(), "\n12");
+}
+
+// A numeral longer than the work buffer is taken whole and refused: keeping
+// only part of it would read another number.
+TEST(FieldInput, NumeralLongerThanTheBuffer) {
+  struct {
+    const char* label;
+    std::string text;
+  } cases[] = {
+      {"leading zeros", std::string(300, '0') + "1234.56"},
+      {"300 digits", std::string(300, '9')},
+      {"long fraction", "1." + std::string(254, '0')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    input in(source::pipe, c.text + " next");
+    EXPECT_FAILURE(get_dec(in.file, 0, 2), &rt::data_error, "a-tigeau:59");
+    EXPECT_EQ(in.rest(), " next");
+    EXPECT_EQ(tio::col(in.file), static_cast<int>(c.text.size()) + 1);
+  }
+  // 255 characters still fit.
+  input in(source::regular_file, std::string(248, '0') + "1234.56");
+  EXPECT_EQ(get_dec(in.file, 0, 2), 123'456);
+}
+
+TEST(FieldInput, StoreCharNeverPassesTheBuffer) {
+  input in(source::regular_file, "");
+  char buf[4] = {'-', '-', '-', '-'};
+  std::span<char> first3(buf, 3);
+  int ptr = -1;
+  for (char ch : std::string_view("abcde")) store_char(in.file, ch, first3, ptr);
+  EXPECT_EQ(ptr, 3);
+  EXPECT_EQ(std::string_view(buf, 4), "abc-");
+  EXPECT_EQ(tio::col(in.file), 6);
+}
+
+TEST(FieldInput, Loaders) {
+  input in(source::regular_file, "1_2__3 af_F_g+");
+  char buf[255];
+  int ptr = -1;
+  bool loaded = false;
+  load_digits(in.file, buf, ptr, loaded);
+  EXPECT_TRUE(loaded);
+  EXPECT_EQ(std::string_view(buf, static_cast<std::size_t>(ptr + 1)), "1_2_");
+  load(in.file, buf, ptr, '_', loaded);
+  EXPECT_TRUE(loaded);
+  load_digits(in.file, buf, ptr, loaded);
+  EXPECT_TRUE(loaded);
+  load(in.file, buf, ptr, 'x', 'y', loaded);
+  EXPECT_FALSE(loaded);
+  load(in.file, buf, ptr, ' ');
+  ptr = -1;
+  load_extended_digits(in.file, buf, ptr, loaded);
+  EXPECT_TRUE(loaded);
+  EXPECT_EQ(std::string_view(buf, static_cast<std::size_t>(ptr + 1)), "af_F_");
+  load_digits(in.file, buf, ptr, loaded);
+  EXPECT_FALSE(loaded);
+  EXPECT_EQ(coinfold::decimal::nextc(in.file), 'g');
+  EXPECT_EQ(coinfold::decimal::getc(in.file), 'g');
+}
+
+struct string_case {
+  const char* label;
+  std::string_view text;
+  expected result;
+  int last;  // -99: left alone
+};
+
+const string_case string_cases[] = {
+    {"blanks around", "  3000.00  ", ok(300'000), 8},
+    {"letters after", "1.5Ex", ok(150), 2},
+    {"based", "16#BB8#zz", ok(300'000), 6},
+    {"tab before", "\t-0.01", ok(-1), 5},
+    {"empty", "", fails(&rt::end_error, "a-tigeau:452"), -99},
+    {"blanks only", " \t ", fails(&rt::end_error, "a-tigeau:452"), -99},
+    {"not a literal", "x", fails(&rt::data_error, "a-tideau:121"), -1},
+    {"not a literal after blanks", "  x", fails(&rt::data_error, "a-tideau:121"), 1},
+    {"lone minus", "-", fails(&rt::data_error, "a-tideau:121"), -1},
+    {"trailing underscore", "12_", fails(&rt::data_error, "a-tideau:121"), 2},
+    {"bad base", " 17#1# ", fails(&rt::data_error, "a-tideau:121"), 5},
+};
+
+TEST(FieldInput, Strings) {
+  for (const auto& c : string_cases) {
+    SCOPED_TRACE(c.label);
+    for (bool wide : {false, true}) {
+      int last = -99;
+      expected e = c.result;
+      if (wide && e.failure == &rt::data_error) e.message = "a-tideau:145";
+      if (wide)
+        check([&] { return gets_lld(c.text, last, 2); }, e);
+      else
+        check([&] { return gets_dec(c.text, last, 2); }, e);
+      EXPECT_EQ(last, c.last);
+    }
+  }
+}
+
+TEST(FieldInput, StringIndexIsIntoTheView) {
+  const std::string whole = "XX 12.34YY   x Z";
+  int last = -99;
+  EXPECT_EQ(gets_dec(std::string_view(whole).substr(2, 6), last, 2), 1234);
+  EXPECT_EQ(last, 5);
+  EXPECT_FAILURE(gets_dec(std::string_view(whole).substr(10, 4), last, 2), &rt::data_error,
+                 "a-tideau:121");
+  EXPECT_EQ(last, 2);
+  EXPECT_FAILURE(gets_dec(std::string_view(whole).substr(13, 1), last, 2), &rt::data_error,
+                 "a-tideau:121");
+  EXPECT_EQ(last, -1);
+}
+
+TEST(FieldInput, NoHeap) {
+  input in(source::regular_file, "  3000.00\n16#BB8# 1.5    7  1234567890123.45");
+  const long before = coinfold::testing::allocation_count();
+  std::int64_t sum = get_dec(in.file, 0, 2);
+  sum += get_dec(in.file, 0, 2);
+  sum += get_dec(in.file, 6, 2);
+  sum += get_dec(in.file, 4, 2);
+  sum += get_lld(in.file, 0, 2);
+  int last = 0;
+  sum += gets_dec(" 12.5 ", last, 2);
+  sum += gets_lld("7", last, 2);
+  EXPECT_EQ(coinfold::testing::allocation_count(), before);
+  EXPECT_EQ(sum, 300'000 * 2 + 150 + 700 + 123'456'789'012'345 + 1250 + 700);
+}
+
+// Layout values outside 0 .. 255 fail at the call that passes them, before
+// anything is read or written.
+TEST(FieldRange, EveryPutAndGetChecksAtTheCall) {
+  const std::string unit = "field_input_test:";
+  coinfold::testing::temp_dir dir;
+  const std::string path = dir.file("o.txt");
+  tio::text_afcb* out = nullptr;
+  tio::open(out, tio::out_file, std::fopen(path.c_str(), "w"));
+  char to[8] = "1234567";
+  int bad = -5;
+  // clang-format off
+  EXPECT_FAILURE(put_dec(out, 1, bad, 2, 0, 2), &rt::constraint_error, unit + std::to_string(__LINE__) + " range check failed");
+  EXPECT_FAILURE(put_lld(out, 1, 2, 256, 0, 2), &rt::constraint_error, unit + std::to_string(__LINE__) + " range check failed");
+  EXPECT_FAILURE(put_dec(out, 1, 2, 2, 2147483647, 2), &rt::constraint_error, unit + std::to_string(__LINE__) + " range check failed");
+  EXPECT_FAILURE(puts_dec(to, 1, bad, 0, 2), &rt::constraint_error, unit + std::to_string(__LINE__) + " range check failed");
+  EXPECT_FAILURE(puts_lld(to, 1, 2, -1, 2), &rt::constraint_error, unit + std::to_string(__LINE__) + " range check failed");
+  // clang-format on
+  tio::flush(out);
+  EXPECT_EQ(coinfold::testing::read_file(path), "");
+  EXPECT_EQ(tio::col(out), 1);
+  EXPECT_EQ(std::string_view(to), "1234567");
+  put_dec(out, 1, 255, 0, 0, 2);
+  EXPECT_EQ(tio::col(out), 258);
+  tio::close(out);
+
+  input in(source::regular_file, "12");
+  // clang-format off
+  EXPECT_FAILURE(get_dec(in.file, 256, 2), &rt::constraint_error, unit + std::to_string(__LINE__) + " range check failed");
+  EXPECT_FAILURE(get_lld(in.file, -1, 2), &rt::constraint_error, unit + std::to_string(__LINE__) + " range check failed");
+  // clang-format on
+  EXPECT_EQ(in.rest(), "12");
+}
+
+}  // namespace
+
+namespace {
+
+// A stream that cannot be read: every read reports an error. (The C library
+// takes every push-back, so ungetc's failure is not reached here.)
+TEST(FieldInput, ReadErrors) {
+  coinfold::testing::temp_dir dir;
+  const std::string path = dir.file("w.txt");
+  for (int width : {0, 4}) {
+    SCOPED_TRACE(width);
+    tio::text_afcb* f = nullptr;
+    tio::open(f, tio::in_file, std::fopen(path.c_str(), "w"));
+    if (width == 0)  // the skip reads through the text layer's get, with its message
+      EXPECT_EQ(coinfold::testing::raised_by([&] { get_dec(f, width, 2); }).id, &rt::device_error);
+    else
+      EXPECT_FAILURE(get_dec(f, width, 2), &rt::device_error, "a-tigeau:101");
+    EXPECT_FAILURE(coinfold::decimal::nextc(f), &rt::device_error, "a-tigeau:401");
+    EXPECT_FAILURE(coinfold::decimal::getc(f), &rt::device_error, "a-tigeau:101");
+    tio::close(f);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+struct outcome {
+  std::int64_t value = 0;
+  const rt::exception_data* id = nullptr;
+  std::string message;
+  int col = 0;
+  std::string rest;
+  bool operator==(const outcome&) const = default;
+};
+
+template <class F>
+outcome read_with(source kind, const std::string& text, F&& get) {
+  input in(kind, text);
+  outcome o;
+  try {
+    o.value = get(in.file);
+  } catch (const rt::failure& f) {
+    o.id = f.id();
+    o.message = std::string(rt::exception_message(rt::current_occurrence()));
+  }
+  o.col = tio::col(in.file);
+  o.rest = in.rest();
+  return o;
+}
+
+// A field that the stream's buffer holds is read in one step; the same
+// field handed out character by character gives the same outcome.
+TEST(FieldInput, BufferedAndCharacterStepsAgree) {
+  const char* texts[] = {"5._x",
+                         "5.E3 ",
+                         ".5.",
+                         "+.5 ",
+                         "5#1# ",
+                         "1.5#",
+                         "123456789012345678 ",
+                         "1234567890123456789 ",
+                         "99999999.99 ",
+                         "21474836.48 ",
+                         "-21474836.48 ",
+                         "-21474836.49 ",
+                         "0.125 ",
+                         "1.50 ",
+                         "--5 ",
+                         "+-5 ",
+                         "5_ ",
+                         "5__ ",
+                         "-0.00 ",
+                         "007.10\n",
+                         "12:8: ",
+                         "1e2 ",
+                         "1.2_5 ",
+                         "1.5_ ",
+                         "3000.00abc"};
+  for (const char* t : texts) {
+    for (int scale : {-1, 0, 2, 5, 18}) {
+      SCOPED_TRACE(std::string(t) + " at scale " + std::to_string(scale));
+      auto get32 = [&](tio::text_afcb* f) -> std::int64_t { return get_dec(f, 0, scale); };
+      auto get64 = [&](tio::text_afcb* f) { return get_lld(f, 0, scale); };
+      EXPECT_EQ(read_with(source::regular_file, t, get32), read_with(source::unbuffered, t, get32));
+      EXPECT_EQ(read_with(source::regular_file, t, get64), read_with(source::unbuffered, t, get64));
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,276 @@
+// dollar_io reads money back: from a file, from the current input and from
+// a string, with the range of dollars checked and its failures replaced.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include <coinfold/decimal/decimal_io.h>
+#include <coinfold/money/dollars.h>
+#include <coinfold/runtime/exceptions.h>
+#include <coinfold/runtime/io_exceptions.h>
+#include <coinfold/text_io/text_io.h>
+#include "tests/support/allocation_count.h"
+#include "tests/support/failure.h"
+#include "tests/support/process.h"
+
+namespace {
+
+namespace rt = coinfold::runtime;
+namespace tio = coinfold::text_io;
+using coinfold::decimal::decimal_io;
+using coinfold::money::dollars;
+
+// An input file holding text: a regular file, or a pipe when piped.
+class input {
+ public:
+  explicit input(const std::string& text, bool piped = false) {
+    std::FILE* s;
+    if (!piped) {
+      const std::string path = dir_.file("in.txt");
+      std::FILE* w = std::fopen(path.c_str(), "w");
+      std::fwrite(text.data(), 1, text.size(), w);
+      std::fclose(w);
+      s = std::fopen(path.c_str(), "r");
+    } else {
+      int fds[2];
+      EXPECT_EQ(::pipe(fds), 0);
+      EXPECT_EQ(::write(fds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+      ::close(fds[1]);
+      s = ::fdopen(fds[0], "r");
+    }
+    tio::open(file, tio::in_file, s);
+  }
+  ~input() {
+    if (file) tio::close(file);
+  }
+  std::string rest() {
+    std::string r;
+    for (int ch; (ch = std::fgetc(file->stream)) != EOF;) r.push_back(static_cast<char>(ch));
+    return r;
+  }
+  tio::text_afcb* file = nullptr;
+
+ private:
+  coinfold::testing::temp_dir dir_;
+};
+
+const decimal_io<dollars> dollar_io("coinfold:6");
+constexpr const char* file_range = "a-tideio:62 instantiated at coinfold:6";
+constexpr const char* string_range = "a-tideio:90 instantiated at coinfold:6";
+
+TEST(DollarInput, FromAFile) {
+  struct {
+    const char* label;
+    std::string text;
+    int width;
+    std::int32_t value;  // -1: the failure below
+    rt::exception_id failure;
+    const char* message;
+    std::string rest;
+  } cases[] = {
+      {"top of the range", " 100000.00\n", 0, 10'000'000, nullptr, "", "\n"},
+      {"bottom of the range", "0.00", 0, 0, nullptr, "", ""},
+      {"the program's total", "   3000.00 ", 0, 300'000, nullptr, "", " "},
+      {"above the range", "100000.01\n", 0, -1, &rt::data_error, file_range, "\n"},
+      {"below the range", "-0.01", 0, -1, &rt::data_error, file_range, ""},
+      {"not a number", "abc", 0, -1, &rt::data_error, file_range, "abc"},
+      {"bad base", "17#1#;", 0, -1, &rt::data_error, file_range, ";"},
+      {"too large for 32 bits", "99999999999", 0, -1, &rt::data_error, file_range, ""},
+      {"left-over characters", "1.5E x", 0, -1, &rt::data_error, "a-tigeau:59", " x"},
+      {"end of the file", "  \n", 0, -1, &rt::end_error, "a-textio:409", ""},
+      {"fixed field", "  12.5xyz", 6, 1250, nullptr, "", "xyz"},
+      {"fixed field with more", "  12.5 z", 8, -1, &rt::data_error, "a-tigeau:64", ""},
+      {"blank fixed field", "    \n", 4, -1, &rt::data_error, file_range, "\n"},
+  };
+  for (bool piped : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.label) + (piped ? " (pipe)" : " (file)"));
+      input in(c.text, piped);
+      dollars item = dollars::literal(4242);
+      if (c.failure) {
+        EXPECT_FAILURE(dollar_io.get(in.file, item, c.width), c.failure, c.message);
+        EXPECT_EQ(item.count(), 4242);
+      } else {
+        dollar_io.get(in.file, item, c.width);
+        EXPECT_EQ(item.count(), c.value);
+      }
+      EXPECT_EQ(in.rest(), c.rest);
+    }
+  }
+}
+
+TEST(DollarInput, FileState) {
+  dollars item = dollars::literal(1);
+  tio::text_afcb* closed = nullptr;
+  EXPECT_FAILURE(dollar_io.get(closed, item), &rt::status_error, "s-fileio:174");
+  coinfold::testing::temp_dir dir;
+  tio::text_afcb* out = nullptr;
+  tio::open(out, tio::out_file, std::fopen(dir.file("o.txt").c_str(), "w"));
+  EXPECT_FAILURE(dollar_io.get(out, item, 3), &rt::mode_error, "s-fileio:176");
+  tio::close(out);
+  EXPECT_EQ(item.count(), 1);
+}
+
+TEST(DollarInput, FromTheCurrentInput) {
+  input in("  12.34 5");
+  tio::text_afcb* saved = tio::current_input();
+  tio::set_input(in.file);
+  dollars item;
+  dollar_io.get(item);
+  EXPECT_EQ(item.count(), 1234);
+  dollar_io.get(item, 2);
+  EXPECT_EQ(item.count(), 500);
+  tio::current_in = saved;  // null when the run time is not started
+}
+
+TEST(DollarInput, FromAString) {
+  struct {
+    const char* label;
+    std::string_view text;
+    std::int32_t value;  // -1: the failure below
+    int last;
+    rt::exception_id failure;
+    const char* message;
+  } cases[] = {
+      {"top of the range", "100000.00", 10'000'000, 8, nullptr, ""},
+      {"blanks around", "  3000.00  ", 300'000, 8, nullptr, ""},
+      {"based", "16#BB8#", 300'000, 6, nullptr, ""},
+      {"above the range", "100000.01", -1, 0, &rt::data_error, string_range},
+      {"below the range", "-0.01", -1, 0, &rt::data_error, string_range},
+      {"not a number", "x", -1, 0, &rt::data_error, "a-tideau:121"},
+      {"empty", "", -1, 0, &rt::end_error, "a-tigeau:452"},
+      {"blanks", "   ", -1, 0, &rt::end_error, "a-tigeau:452"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    dollars item = dollars::literal(4242);
+    int last = 77;
+    if (c.failure) {
+      EXPECT_FAILURE(dollar_io.get(c.text, item, last), c.failure, c.message);
+      EXPECT_EQ(item.count(), 4242);
+      EXPECT_EQ(last, 77);
+    } else {
+      dollar_io.get(c.text, item, last);
+      EXPECT_EQ(item.count(), c.value);
+      EXPECT_EQ(last, c.last);
+    }
+  }
+  // last is an index into the view, not into the text around it.
+  const std::string whole = "[[ 99.99 ]]";
+  dollars item;
+  int last = -5;
+  dollar_io.get(std::string_view(whole).substr(2, 7), item, last);
+  EXPECT_EQ(item.count(), 9999);
+  EXPECT_EQ(last, 5);
+}
+
+TEST(DollarInput, MessagesNameTheInstance) {
+  const decimal_io<dollars> other("ledger:12");
+  input in("-1");
+  dollars item;
+  EXPECT_FAILURE(other.get(in.file, item), &rt::data_error,
+                 "a-tideio:62 instantiated at ledger:12");
+  int last = 0;
+  EXPECT_FAILURE(other.get("100001", item, last), &rt::data_error,
+                 "a-tideio:90 instantiated at ledger:12");
+}
+
+TEST(DollarInput, WidthOutsideTheFieldRange) {
+  input in("12");
+  dollars item = dollars::literal(3);
+  const std::string where = "money_input_test:" + std::to_string(__LINE__ + 1);
+  EXPECT_FAILURE(dollar_io.get(in.file, item, -1), &rt::constraint_error,
+                 where + " range check failed");
+  EXPECT_EQ(item.count(), 3);
+  EXPECT_EQ(in.rest(), "12");
+}
+
+// A decimal type held in 64 bits goes through the 64-bit field input.
+struct big_amount {
+  static constexpr int scale = 4;
+  static constexpr int fore = 16;
+  static constexpr int aft = 4;
+  std::int64_t n = 0;
+  std::int64_t count() const { return n; }
+  void store(std::int64_t v, coinfold::decimal::store_site where) {
+    if (v < 0 || v > 100'000'000'000'000'000) rt::rcheck_12(where.file, where.line);
+    n = v;
+  }
+};
+
+TEST(DollarInput, WideType) {
+  const decimal_io<big_amount> io("ledger:3");
+  input in("1234567890123.4567 -1");
+  big_amount a;
+  io.get(in.file, a);
+  EXPECT_EQ(a.n, 12'345'678'901'234'567);
+  EXPECT_FAILURE(io.get(in.file, a), &rt::data_error, "a-tideio:62 instantiated at ledger:3");
+  EXPECT_EQ(a.n, 12'345'678'901'234'567);
+  int last = 0;
+  EXPECT_FAILURE(io.get("?", a, last), &rt::data_error, "a-tideau:145");
+  io.get(" 0.0001", a, last);
+  EXPECT_EQ(a.n, 1);
+  EXPECT_EQ(last, 6);
+}
+
+TEST(DollarInput, NoHeap) {
+  input in(" 100000.00   3000.00");
+  dollars item;
+  int last = 0;
+  const long before = coinfold::testing::allocation_count();
+  dollar_io.get(in.file, item);
+  dollar_io.get(in.file, item, 10);
+  dollar_io.get(" 0.03", item, last);
+  EXPECT_EQ(coinfold::testing::allocation_count(), before);
+  EXPECT_EQ(item.count(), 3);
+}
+
+// Amounts written with put and read back with get: the same amounts, and
+// the same line and column after each get as after its put.
+void round_trip(std::int32_t count, std::int32_t (*amount)(std::int32_t)) {
+  coinfold::testing::temp_dir dir;
+  const std::string path = dir.file("amounts.txt");
+  tio::text_afcb* out = nullptr;
+  tio::open(out, tio::out_file, std::fopen(path.c_str(), "w"));
+  constexpr int per_line = 8;
+  for (std::int32_t i = 0; i < count; ++i) {
+    dollar_io.put(out, dollars::checked(amount(i), {"round_trip", 1}));
+    if (i % per_line == per_line - 1) tio::new_line(out);
+  }
+  tio::close(out);
+
+  tio::text_afcb* in = nullptr;
+  tio::open(in, tio::in_file, std::fopen(path.c_str(), "r"));
+  std::int32_t wrong = 0;
+  for (std::int32_t i = 0; i < count; ++i) {
+    dollars item;
+    dollar_io.get(in, item);
+    const int line = i / per_line + 1;
+    const int col = (i % per_line + 1) * 10 + 1;
+    if (item.count() != amount(i) || tio::line(in) != line || tio::col(in) != col) {
+      if (++wrong < 5)
+        ADD_FAILURE() << "amount " << amount(i) << " read as " << item.count() << " at line "
+                      << tio::line(in) << " col " << tio::col(in);
+    }
+  }
+  tio::close(in);
+  EXPECT_EQ(wrong, 0);
+}
+
+#ifdef COINFOLD_EXHAUSTIVE_ROUND_TRIP
+TEST(DollarRoundTrip, EveryAmount) {
+  round_trip(10'000'001, [](std::int32_t i) { return i; });
+}
+#else
+TEST(DollarRoundTrip, DenseSample) {
+  // Every hundredth pattern, spread over the whole range, and both ends.
+  round_trip(100'001, [](std::int32_t i) { return i == 100'000 ? 10'000'000 : i * 100 + i % 100; });
+}
+#endif
+
+}  // namespace
