@@ -34,6 +34,7 @@ void null_finalize_global_list() {}
 void (*current_finalize_global_list)() = null_finalize_global_list;
 
 void initialize() {
+  platform::reserve_standard_descriptors();
   platform::init_float();
   install_SEH_handler();
 }

@@ -16,6 +16,14 @@ std::uint16_t float_control() noexcept;
 void set_float_control(std::uint16_t word) noexcept;
 void reset_float_control() noexcept;
 
+// Gives each of the standard descriptors 0, 1 and 2 that is closed a
+// stand-in on which its own direction fails: /dev/null opened for writing in
+// place of standard input, for reading in place of standard output and
+// error. Reads and writes on a closed standard stream then fail as they do
+// on a closed descriptor, and no file the program opens later is given one
+// of these numbers.
+void reserve_standard_descriptors() noexcept;
+
 // The C library's current environment table, ended by a null entry.
 char** environment() noexcept;
 
