@@ -93,8 +93,14 @@ void aligned_below_unreadable() {
 void overflow_stack() {
   sink = recurse(0);
 }
+// The divide instruction itself: a division written in C++ may be turned
+// into other instructions, or dropped as undefined when the divisor is zero.
 void divide_int() {
-  sink = 1 / int_zero;
+  int quotient = 1;
+  int remainder;
+  const int divisor = int_zero;
+  asm volatile("cltd\n\tidivl %2" : "+a"(quotient), "=&d"(remainder) : "r"(divisor) : "cc");
+  sink = quotient + remainder;
 }
 
 void divide_float() {
@@ -240,6 +246,16 @@ void overflow_in_nothrow_code() {
   sink = static_cast<char>(depth_only(0));
 }
 
+// The handler is reached also where the unwinder cannot carry the failure
+// through a frame: one that owns an object and faults outside any call (so
+// under clang), and a call the compiler took for one that cannot throw.
+void handled_across_frames() {
+  rt::on_others(cleanup, report);
+  rt::on_failure(&rt::storage_error, overflow_in_nothrow_code, report);
+  rt::on_failure(&rt::storage_error, overflow_in_nothrow_code, report);
+  say("went on\n");
+}
+
 struct scenario_entry {
   std::string_view name;
   void (*run)();
@@ -271,6 +287,7 @@ constexpr scenario_entry scenarios[] = {
     {"after_return", after_return},
     {"traceback", traceback},
     {"overflow_in_nothrow_code", overflow_in_nothrow_code},
+    {"handled_across_frames", handled_across_frames},
 };
 
 void scenario() {
