@@ -55,6 +55,7 @@ TEST(FaultProcess, UnhandledFaultIsReportedUnderItsName) {
       unhandled("aligned_below_readable", stack_overflow),
       unhandled("aligned_below_unreadable", access_violation),
       unhandled("overflow_stack", stack_overflow),
+      unhandled("read_far_below_stack", access_violation),
       unhandled("divide_float", report("CONSTRAINT_ERROR", "EXCEPTION_FLT_DIVIDE_BY_ZERO")),
       unhandled("overflow_float", report("CONSTRAINT_ERROR", "EXCEPTION_FLT_OVERFLOW")),
       unhandled("underflow_float", report("CONSTRAINT_ERROR", "EXCEPTION_FLT_UNDERFLOW")),
@@ -81,6 +82,20 @@ const std::string frames_cleaned_up;
 #else
 const std::string frames_cleaned_up = "faulting frame cleaned up\ncalling frame cleaned up\n";
 #endif
+
+// Where the stack runs out depends on where the system placed it, so each
+// frame size is run a few times.
+TEST(FaultProcess, StackOverflowWithFramesOfAnySize) {
+  for (const char* kind : {"framed", "inlined"}) {
+    for (const char* size : {"64", "512", "3000", "4096", "16384", "65536"}) {
+      const std::string scenario = std::string("overflow_") + kind + "_" + size;
+      for (int round = 0; round < 4; ++round) {
+        const expected_run runs[] = {unhandled(scenario.c_str(), stack_overflow)};
+        check_runs(runs);
+      }
+    }
+  }
+}
 
 TEST(FaultProcess, FramesBetweenFaultAndHandlerCleanUp) {
   const expected_run runs[] = {
