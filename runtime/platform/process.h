@@ -9,9 +9,11 @@ namespace coinfold::runtime::platform {
 // 64-bit precision, round to nearest, all exceptions masked.
 void init_float() noexcept;
 
-// The x87 control word (x86-64 only). reset_float_control loads 0x037F only
-// when the word differs: the decimal scanners reset it on every call, and a
-// load costs far more than a store of the current word.
+// The x87 control word (x86-64 only). reset_float_control performs the
+// reset of init_float, exception flags cleared, only when the x87 control
+// word or the SSE control differs from the reset state: the decimal scanners
+// reset on every call, and a load costs far more than a store of the current
+// setting.
 std::uint16_t float_control() noexcept;
 void set_float_control(std::uint16_t word) noexcept;
 void reset_float_control() noexcept;
