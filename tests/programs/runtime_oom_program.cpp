@@ -77,11 +77,11 @@ void allocate_unhandled() {
 // Takes every byte malloc can still give, then holds exception objects until
 // a raise finds no memory for its own.
 std::exception_ptr held[1 << 16];
+void* volatile taken;  // kept, so that no allocation may be left out
 void exhaust_memory() {
   refuse_new = true;
   for (std::size_t size = std::size_t{1} << 30; size >= 16; size /= 2)
-    while (std::malloc(size)) {
-    }
+    for (void* p = std::malloc(size); p; p = std::malloc(size)) taken = p;
   for (std::exception_ptr& h : held) {
     try {
       rt::rcheck_12("coinfold", 14);
