@@ -137,20 +137,20 @@ void set_current_occurrence(exception_id e, std::string_view message) noexcept {
 bool detail::awaiting_exception_object = false;
 
 namespace {
-thread_local landing* innermost = nullptr;
+thread_local detail::landing* innermost = nullptr;
 }
 
-landing*& detail::innermost_landing() noexcept {
+detail::landing*& detail::innermost_landing() noexcept {
   return innermost;
 }
 
-landing* landing_for(exception_id id) noexcept {
+detail::landing* detail::landing_for(exception_id id) noexcept {
   for (landing* l = innermost; l; l = l->outer)
     if (takes(*l, id)) return l;
   return nullptr;
 }
 
-void jump_to(landing& l) noexcept {
+void detail::jump_to(landing& l) noexcept {
   innermost = &l;
 #ifdef COINFOLD_ASAN
   // The frames jumped over leave their shadow behind otherwise.

@@ -159,6 +159,8 @@ inline bool handled_by_others(const failure& f) noexcept {
   return !f.id()->not_handled_by_others;
 }
 
+namespace detail {
+
 // A handler's landing. Every on_failure and on_others keeps one on a
 // per-thread chain while its body runs. A failure normally reaches the
 // handler by unwinding; when the unwinder cannot go on (a fault where the
@@ -182,8 +184,6 @@ landing* landing_for(exception_id id) noexcept;
 
 // Makes l the innermost landing again and jumps back into its frame.
 [[noreturn]] void jump_to(landing& l) noexcept;
-
-namespace detail {
 
 landing*& innermost_landing() noexcept;
 

@@ -103,10 +103,10 @@ exception_id failure_being_handled() noexcept {
 [[noreturn]] void terminate_with_report() {
   if (std::current_exception()) {
     if (exception_id id = failure_being_handled()) {
-      if (landing* l = landing_for(id)) {
+      if (detail::landing* l = detail::landing_for(id)) {
         // The unwinder took the failure as caught before calling terminate.
         abi::__cxa_end_catch();
-        jump_to(*l);
+        detail::jump_to(*l);
       }
     }
     unhandled();
