@@ -8,6 +8,8 @@ namespace coinfold::decimal {
 
 // The literal at p (as scan_real reads it) × 10^scale, rounded to the
 // nearest whole number with halves away from zero; p past the literal.
+// Reads only inside s: a max past its end is cut to its last index, and a p
+// below 0 fails as a p past max does (see bounded_max).
 // Results beyond 2^62 in magnitude may be one unit off.
 std::int64_t scan_long_long_decimal(std::string_view s, int& p, int max, std::int32_t scale);
 

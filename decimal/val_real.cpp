@@ -209,6 +209,7 @@ bool is_digit_at(std::string_view s, int i, int max) {
 template <class F>
 F scan_real(std::string_view s, int& p, int max) {
   runtime::platform::reset_float_control();
+  max = bounded_max(s, max);
   int start;
   const bool minus = scan_sign(s, p, max, start);
   int i = p;
@@ -289,8 +290,9 @@ bool scan_plain_decimal(std::string_view s, int& p, int max, std::int32_t scale,
                         std::int64_t& value) {
   runtime::platform::reset_float_control();
   if (scale < 0 || scale > max_plain_scale) return false;
+  max = bounded_max(s, max);
   int i = p;
-  if (i > max) return false;
+  if (i < 0 || i > max) return false;
   while (s[i] == ' ') {
     if (++i > max) return false;
   }

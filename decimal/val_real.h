@@ -20,7 +20,8 @@ using extended = soft_extended;
 
 // The literal at p: blanks, an optional sign, a decimal or based numeral and
 // an optional exponent. Gives its extended value and sets p past it; reads no
-// index beyond max. Resets the x87 control word first.
+// index beyond max nor outside s (see bounded_max). Resets the floating-point
+// unit first.
 template <class F = extended>
 F scan_real(std::string_view s, int& p, int max);
 

@@ -19,7 +19,8 @@ bool is_extended_letter(char c) {
 }  // namespace
 
 bool scan_sign(std::string_view s, int& p, int max, int& start) {
-  if (p > max) runtime::rcheck_04(unit, 224);
+  max = bounded_max(s, max);
+  if (p < 0 || p > max) runtime::rcheck_04(unit, 224);
   int i = p;
   while (s[i] == ' ') {
     if (++i > max) {
@@ -40,7 +41,8 @@ bool scan_sign(std::string_view s, int& p, int max, int& start) {
 }
 
 int scan_exponent(std::string_view s, int& p, int max, bool real) {
-  if (p >= max || (s[p] != 'E' && s[p] != 'e')) return 0;
+  max = bounded_max(s, max);
+  if (p < 0 || p >= max || (s[p] != 'E' && s[p] != 'e')) return 0;
   int i = p + 1;
   bool minus = false;
   if (s[i] == '+') {
@@ -67,8 +69,9 @@ int scan_exponent(std::string_view s, int& p, int max, bool real) {
 }
 
 int scan_underscore(std::string_view s, int j, int& p, int max, bool ext) {
+  max = bounded_max(s, max);
   ++j;
-  if (j > max) {
+  if (j < 0 || j > max) {
     p = j;
     runtime::rcheck_04(unit, 311);
   }
@@ -78,7 +81,7 @@ int scan_underscore(std::string_view s, int j, int& p, int max, bool ext) {
 }
 
 void scan_trailing_blanks(std::string_view s, int p) {
-  for (std::size_t i = p; i < s.size(); ++i) {
+  for (std::size_t i = p < 0 ? 0 : static_cast<std::size_t>(p); i < s.size(); ++i) {
     if (s[i] != ' ') runtime::rcheck_04(unit, 277);
   }
 }

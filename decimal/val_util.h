@@ -1,11 +1,22 @@
 // Pieces of literal syntax shared by the scanners. Positions are 0-based
 // indices into s; p is the caller's position cell and max the last index that
-// may be read (max < s.size()).
+// may be read.
 #pragma once
 
+#include <climits>
 #include <string_view>
 
 namespace coinfold::decimal {
+
+// Every scanner that takes a view reads only inside it, whatever bounds it is
+// given: a max past the view's last index is cut to that index (the text ends
+// there), and a start before index 0 fails as a start past max does, with
+// "s-valuti:224". This gives the max a scanner works with.
+inline int bounded_max(std::string_view s, int max) noexcept {
+  const int last =
+      s.size() > static_cast<std::size_t>(INT_MAX) ? INT_MAX - 1 : static_cast<int>(s.size()) - 1;
+  return max < last ? max : last;
+}
 
 // Skips blanks and an optional sign. Gives the minus flag, sets start to the
 // first non-blank and p past the sign.

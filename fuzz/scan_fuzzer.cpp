@@ -2,7 +2,9 @@
 // read beyond the limit (the bytes past it are poisoned), every outcome a
 // value or a constraint_error, and the integer path for plain literals equal
 // to the extended steps; where there is an x87, the software extended
-// arithmetic gives its bits.
+// arithmetic gives its bits. Bounds outside the text are fuzzed too: no read
+// outside it (its block has exactly its size), a limit past its end acting
+// as its last index, and a start before it failing as one past the limit.
 #include <sanitizer/asan_interface.h>
 
 #include <cstdint>
@@ -82,6 +84,30 @@ void check_values(std::string_view s, std::int32_t scale) {
   if (d32.ok) fuzz::require(d64.ok && d64.value == d32.value);
 }
 
+// The bounds outside the text, derived from the chosen ones.
+void check_outside_bounds(std::string_view s, int p0, int max, std::int32_t scale) {
+  using fuzz::run;
+  const int last = static_cast<int>(s.size()) - 1;
+  const int beyond = last + 1 + (max + 1) % 4;
+  for (int wide = 0; wide < 2; ++wide) {
+    auto scan = [&](int limit) {
+      return [&, limit](int& p) -> std::int64_t {
+        if (wide) return decimal::scan_long_long_decimal(s, p, limit, scale);
+        return decimal::scan_decimal(s, p, limit, scale);
+      };
+    };
+    fuzz::require(run(scan(beyond), p0) == run(scan(last), p0));
+    const int before = -1 - p0;
+    const fuzz::outcome o = run(scan(max), before);
+    fuzz::require(!o.ok && o.message == "s-valuti:224 explicit raise" && o.p == before);
+  }
+  const fuzz::outcome real_beyond =
+      run([&](int& p) { return reference(decimal::scan_real(s, p, beyond), scale, true); }, p0);
+  const fuzz::outcome real_last =
+      run([&](int& p) { return reference(decimal::scan_real(s, p, last), scale, true); }, p0);
+  fuzz::require(real_beyond == real_last);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -97,5 +123,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ASAN_POISON_MEMORY_REGION(text.get() + readable, n - readable);
   check_scans(s, in.p, in.max, in.scale);
   ASAN_UNPOISON_MEMORY_REGION(text.get() + readable, n - readable);
+  check_outside_bounds(s, in.p, in.max, in.scale);
   return 0;
 }

@@ -8,6 +8,17 @@
 #include <coinfold/runtime/last_chance.h>
 #include <coinfold/runtime/traceback.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define COINFOLD_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define COINFOLD_ASAN 1
+#endif
+#endif
+#ifdef COINFOLD_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
 // Code on the raise path lives in its own section, so that a captured call
 // chain can leave it out: the chain starts where the failure was raised.
 #define RAISE_PATH __attribute__((section("coinfold_raise"), noinline))
@@ -94,7 +105,8 @@ RAISE_PATH void capture_call_chain(exception_occurrence& x) {
 
 [[noreturn]] RAISE_PATH void propagate() {
   capture_call_chain(the_occurrence);
-  throw failure(the_occurrence.id);
+  detail::awaiting_exception_object = true;
+  throw failure(the_occurrence.id, failure::raised{});
 }
 
 [[noreturn]] RAISE_PATH void raise_location(exception_id e, const char* file, int line,
@@ -116,6 +128,35 @@ const exception_occurrence null_occurrence = make_null_occurrence();
 
 exception_occurrence& current_occurrence() noexcept {
   return the_occurrence;
+}
+
+void set_current_occurrence(exception_id e, std::string_view message) noexcept {
+  set_exception_msg(e, message);
+}
+
+bool detail::awaiting_exception_object = false;
+
+namespace {
+thread_local detail::landing* innermost = nullptr;
+}
+
+detail::landing*& detail::innermost_landing() noexcept {
+  return innermost;
+}
+
+detail::landing* detail::landing_for(exception_id id) noexcept {
+  for (landing* l = innermost; l; l = l->outer)
+    if (takes(*l, id)) return l;
+  return nullptr;
+}
+
+void detail::jump_to(landing& l) noexcept {
+  innermost = &l;
+#ifdef COINFOLD_ASAN
+  // The frames jumped over leave their shadow behind otherwise.
+  __asan_handle_no_return();
+#endif
+  __builtin_longjmp(l.jump, 1);
 }
 
 RAISE_PATH void raise_exception(exception_id e, std::string_view message) {

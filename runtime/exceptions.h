@@ -48,11 +48,20 @@ extern exception_data storage_error;
 extern exception_data tasking_error;
 extern exception_data _abort_signal;
 
+namespace detail {
+// Set by a raise until its exception object exists: a terminate without a
+// current exception while it is set is a raise that found no memory.
+extern bool awaiting_exception_object;
+}  // namespace detail
+
 // The one propagation type. It holds the identity only; the message and the
 // call chain are in current_occurrence().
 class failure {
  public:
   explicit failure(exception_id id) noexcept : id_(id) {}
+  // The form a raise throws: built in the exception object once it exists.
+  struct raised {};
+  failure(exception_id id, raised) noexcept : id_(id) { detail::awaiting_exception_object = false; }
   exception_id id() const noexcept { return id_; }
   const char* what() const noexcept { return id_->full_name; }
 
@@ -63,6 +72,10 @@ class failure {
 // The occurrence every raise fills in place.
 exception_occurrence& current_occurrence() noexcept;
 extern const exception_occurrence null_occurrence;
+
+// Fills the current occurrence as a raise would, without raising: the run
+// time's own way to name a failure where no exception may be thrown.
+void set_current_occurrence(exception_id e, std::string_view message) noexcept;
 
 // Raising. None returns, except raise_exception with a null identity.
 void raise_exception(exception_id e, std::string_view message = {});
@@ -146,30 +159,103 @@ inline bool handled_by_others(const failure& f) noexcept {
   return !f.id()->not_handled_by_others;
 }
 
+namespace detail {
+
+// A handler's landing. Every on_failure and on_others keeps one on a
+// per-thread chain while its body runs. A failure normally reaches the
+// handler by unwinding; when the unwinder cannot go on (a fault where the
+// compiler expected no exception, as clang's code has for any load), the
+// terminate path jumps to the innermost landing that takes the failure, so
+// the handler is reached all the same, without the clean-up of the frames in
+// between.
+struct landing {
+  void* jump[5];    // __builtin_setjmp's buffer
+  exception_id id;  // null: every failure that a catch-all may take
+  landing* outer;
+};
+
+// Whether the landing l takes a failure of identity id.
+inline bool takes(const landing& l, exception_id id) noexcept {
+  return l.id ? id == l.id : !id->not_handled_by_others;
+}
+
+// The innermost landing of this thread that takes id, or null.
+landing* landing_for(exception_id id) noexcept;
+
+// Makes l the innermost landing again and jumps back into its frame.
+[[noreturn]] void jump_to(landing& l) noexcept;
+
+landing*& innermost_landing() noexcept;
+
+// Links l in; the destructor unlinks it, also after a jump back to it.
+class landing_link {
+ public:
+  explicit landing_link(landing& l) noexcept : l_(l) {
+    l.outer = innermost_landing();
+    innermost_landing() = &l;
+  }
+  ~landing_link() { innermost_landing() = l_.outer; }
+  landing_link(const landing_link&) = delete;
+  landing_link& operator=(const landing_link&) = delete;
+
+ private:
+  landing& l_;
+};
+
+// Calls body through a pointer the optimiser cannot follow. Seen through,
+// a body that only touches its own frame is taken for one that cannot throw
+// and the try around it is dropped, so a fault in it would pass its handler.
+template <class Body>
+void call_opaque(Body& body) {
+  struct reference {
+    Body& body;
+  } r{body};
+  void (*call)(void*) = [](void* p) { static_cast<reference*>(p)->body(); };
+  asm volatile("" : "+r"(call));
+  call(&r);
+}
+
+// Runs body under l; true when a failure that l takes ended it. Neither
+// the landing nor the try can be seen through, whatever the optimisation.
+template <class Body>
+[[gnu::noinline]] bool run_landed(landing& l, Body& body) {
+  landing_link link(l);
+  if (__builtin_setjmp(l.jump) != 0) return true;
+  try {
+    call_opaque(body);
+  } catch (const failure& f) {
+    if (!takes(l, f.id())) throw;
+    return true;
+  }
+  return false;
+}
+
+// The handler runs once its landing is unlinked, so that a failure of the
+// handler goes to the handlers around.
+template <class Body, class Handler>
+void handle(exception_id e, Body& body, Handler& handler) {
+  landing l;
+  l.id = e;
+  if (!run_landed(l, body)) return;
+  notify_handled_exception();
+  const exception_occurrence x = current_occurrence();
+  handler(x);
+}
+
+}  // namespace detail
+
 // Runs body; a failure of identity e is passed to handler.
 template <class Body, class Handler>
 void on_failure(exception_id e, Body&& body, Handler&& handler) {
-  try {
-    body();
-  } catch (const failure& f) {
-    if (f.id() != e) throw;
-    notify_handled_exception();
-    const exception_occurrence x = current_occurrence();
-    handler(x);
-  }
+  // No identity: nothing is handled.
+  if (!e) return detail::call_opaque(body);
+  detail::handle(e, body, handler);
 }
 
 // Runs body; any failure that a catch-all may take is passed to handler.
 template <class Body, class Handler>
 void on_others(Body&& body, Handler&& handler) {
-  try {
-    body();
-  } catch (const failure& f) {
-    if (!handled_by_others(f)) throw;
-    notify_handled_exception();
-    const exception_occurrence x = current_occurrence();
-    handler(x);
-  }
+  detail::handle(nullptr, body, handler);
 }
 
 }  // namespace coinfold::runtime

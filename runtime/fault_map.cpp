@@ -36,17 +36,36 @@ const fault_row fault_table[] = {
     {fault_kind::stack_overflow, &storage_error, "EXCEPTION_STACK_OVERFLOW"},
 };
 
+// Whether the access lies in the frame the stack pointer has just made, or
+// in what a push or a call is about to write below it. Memory there is the
+// thread's own stack, so a fault there is the stack running out, whatever
+// the size of the frame that ran past its end. The frame reach is far
+// beyond any frame the stack can hold near its end, and within the gap
+// the system keeps free below a stack.
+bool in_frame_at_stack_pointer(const platform::fault& f) {
+  constexpr std::uintptr_t below = 4096;
+  constexpr std::uintptr_t frame_reach = 1024 * 1024;
+  const std::uintptr_t address = f.address;
+  const std::uintptr_t stack_pointer = f.stack_pointer;
+  if (stack_pointer == 0 || (f.stack_top != 0 && address >= f.stack_top)) return false;
+  if (address < stack_pointer) return stack_pointer - address <= below;
+  return address - stack_pointer < frame_reach;
+}
+
 // An aligned access just below memory that can be read is taken for the
-// stack running into the page under its lowest one.
-[[noreturn]] void raise_access_violation(std::uintptr_t address) {
+// stack running into the page under its lowest one; so is an access in the
+// frame at the stack pointer, which finds the stack's end with frames of any
+// size. Anything else is an access violation.
+[[noreturn]] void raise_access_violation(const platform::fault& f) {
   constexpr std::uintptr_t page_size = 4096;
-  if (address % 4 != 0 || !platform::is_readable(address + page_size))
+  const bool below_readable = f.address % 4 == 0 && platform::is_readable(f.address + page_size);
+  if (!below_readable && !in_frame_at_stack_pointer(f))
     raise_from_signal_handler(&program_error, "EXCEPTION_ACCESS_VIOLATION");
   raise_from_signal_handler(&storage_error, "stack overflow (or erroneous memory access)");
 }
 
 void SEH_error_handler(const platform::fault& f) {
-  if (f.kind == fault_kind::access_violation) raise_access_violation(f.address);
+  if (f.kind == fault_kind::access_violation) raise_access_violation(f);
   for (const fault_row& row : fault_table)
     if (row.kind == f.kind) raise_from_signal_handler(row.id, row.message);
   raise_from_signal_handler(&program_error, "unhandled signal");

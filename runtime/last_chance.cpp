@@ -162,9 +162,11 @@ void notify_unhandled_exception() {
   notify_exception(current_occurrence(), true);
 }
 
+// The copy is static, so that a report of exhausted memory needs none.
 void unhandled_exception_terminate() {
-  std::unique_ptr<exception_occurrence> x = save_occurrence(current_occurrence());
-  last_chance_handler(*x);
+  static exception_occurrence x;
+  save_occurrence(x, current_occurrence());
+  last_chance_handler(x);
 }
 
 void last_chance_handler(const exception_occurrence& x) {

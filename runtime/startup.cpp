@@ -1,5 +1,7 @@
 #include <coinfold/runtime/startup.h>
 
+#include <cxxabi.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -32,6 +34,7 @@ void null_finalize_global_list() {}
 void (*current_finalize_global_list)() = null_finalize_global_list;
 
 void initialize() {
+  platform::reserve_standard_descriptors();
   platform::init_float();
   install_SEH_handler();
 }
@@ -56,27 +59,21 @@ const char* checked_env(int n) {
   return platform::environment()[n];
 }
 
-void set_current(exception_id e, std::string_view message) {
-  try {
-    raise_exception_always(e, message);
-  } catch (const failure&) {
-  }
-}
-
 // Makes the C++ exception being handled the current occurrence: a failure
 // is one already; any other exception is given an identity, so that nothing
-// ends the process through std::terminate without a report.
+// ends the process through std::terminate without a report. Nothing here
+// allocates: the exception is rethrown in place, not through a copy.
 void set_current_from_exception() {
   try {
-    std::rethrow_exception(std::current_exception());
+    throw;
   } catch (const failure&) {
     return;
   } catch (const std::bad_alloc&) {
-    set_current(&storage_error, {});
+    set_current_occurrence(&storage_error, {});
   } catch (const std::exception& e) {
-    set_current(&program_error, e.what());
+    set_current_occurrence(&program_error, e.what());
   } catch (...) {
-    set_current(&program_error, {});
+    set_current_occurrence(&program_error, {});
   }
 }
 
@@ -86,13 +83,48 @@ void set_current_from_exception() {
   unhandled_exception_terminate();
 }
 
-// A failure that the compiler did not expect to leave a frame (a fault in a
-// function it takes for one that cannot throw, a failure leaving a noexcept
-// function) ends here, without the clean-up of the frames in between, but
-// still with the files closed and the report.
+// The identity of the failure being handled, or null for another exception.
+exception_id failure_being_handled() noexcept {
+  try {
+    throw;
+  } catch (const failure& f) {
+    return f.id();
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+// A failure that the unwinder could not carry on (a fault in a function the
+// compiler takes for one that cannot throw, a failure leaving a noexcept
+// function) ends here, without the clean-up of the frames in between. A
+// handler around that takes it is still reached; otherwise the failure is
+// reported with the files closed. A raise that found no memory for its
+// exception object is reported as storage_error.
 [[noreturn]] void terminate_with_report() {
-  if (std::current_exception()) unhandled();
+  if (std::current_exception()) {
+    if (exception_id id = failure_being_handled()) {
+      if (detail::landing* l = detail::landing_for(id)) {
+        // The unwinder took the failure as caught before calling terminate.
+        abi::__cxa_end_catch();
+        detail::jump_to(*l);
+      }
+    }
+    unhandled();
+  }
+  if (detail::awaiting_exception_object) {
+    detail::awaiting_exception_object = false;
+    set_current_occurrence(&storage_error, {});
+    notify_unhandled_exception();
+    unhandled_exception_terminate();
+  }
   std::abort();
+}
+
+// Calls f through a pointer the optimiser cannot follow, so that the try
+// around the call stays whatever f is found to be.
+void call_opaque(void (*f)()) {
+  asm volatile("" : "+r"(f));
+  f();
 }
 
 }  // namespace
@@ -107,7 +139,7 @@ int start(int argc, char** argv, char** envp, void (*main_procedure)()) {
   std::terminate_handler previous = std::set_terminate(terminate_with_report);
   try {
     moxinit();
-    main_procedure();
+    call_opaque(main_procedure);
     moxfinal();
   } catch (...) {
     unhandled();
@@ -149,7 +181,10 @@ void finalize_global_list() {
   for (finalizable* p = global_final_list; p;) {
     finalizable* q = p->next;
     try {
-      p->finalize();
+      // Through a pointer the optimiser cannot follow, as call_opaque.
+      void (*finalize)(finalizable*) = [](finalizable* e) { e->finalize(); };
+      asm volatile("" : "+r"(finalize));
+      finalize(p);
     } catch (...) {
       if (!first.id) {
         set_current_from_exception();

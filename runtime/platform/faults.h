@@ -30,7 +30,9 @@ enum class fault_kind {
 
 struct fault {
   fault_kind kind;
-  std::uintptr_t address;  // the data that could not be accessed, for an access violation
+  std::uintptr_t address;        // the data that could not be accessed, for an access violation
+  std::uintptr_t stack_pointer;  // the faulting thread's, at the fault
+  std::uintptr_t stack_top;      // the end of the faulting thread's stack, 0 when not known
 };
 
 // Called on the faulting thread, on an alternate stack, with the fault's

@@ -26,6 +26,30 @@ constexpr std::size_t alt_stack_size = 64 * 1024;
 alignas(64) char alt_stack[alt_stack_size];
 
 fault_handler the_handler = nullptr;
+
+// The stack of the thread that installed the handlers, with the gap the
+// system keeps free below it, which the stack pointer reaches when a frame
+// runs past the stack's end.
+constexpr std::uintptr_t stack_gap = 1024 * 1024;
+std::uintptr_t stack_low = 0;
+std::uintptr_t stack_high = 0;
+
+void find_own_stack() {
+  pthread_attr_t attr;
+  if (pthread_getattr_np(pthread_self(), &attr) != 0) return;
+  void* base = nullptr;
+  std::size_t size = 0;
+  if (pthread_attr_getstack(&attr, &base, &size) == 0) {
+    stack_low = reinterpret_cast<std::uintptr_t>(base);
+    stack_high = stack_low + size;
+    stack_low = stack_low > stack_gap ? stack_low - stack_gap : 0;
+  }
+  pthread_attr_destroy(&attr);
+}
+
+std::uintptr_t stack_top_of(std::uintptr_t stack_pointer) {
+  return stack_pointer >= stack_low && stack_pointer < stack_high ? stack_high : 0;
+}
 bool installed = false;
 struct sigaction previous_actions[signal_count];
 stack_t previous_stack;
@@ -115,7 +139,13 @@ void on_fault(int signo, siginfo_t* info, void* raw_context) {
   asm volatile("pushfq\n\tandq $~0x40000, (%%rsp)\n\tpopfq" ::: "cc", "memory");
 #endif
   const auto& context = *static_cast<const ucontext_t*>(raw_context);
-  const fault f = {kind_of(signo, *info, context), reinterpret_cast<std::uintptr_t>(info->si_addr)};
+#if defined(__x86_64__)
+  const auto stack_pointer = static_cast<std::uintptr_t>(context.uc_mcontext.gregs[REG_RSP]);
+#else
+  const std::uintptr_t stack_pointer = 0;
+#endif
+  const fault f = {kind_of(signo, *info, context), reinterpret_cast<std::uintptr_t>(info->si_addr),
+                   stack_pointer, stack_top_of(stack_pointer)};
   // Leaving by a raise skips the signal return, which would have put back
   // the mask of the interrupted code; without this the next fault of the
   // same kind would find its signal blocked and kill the process.
@@ -130,6 +160,7 @@ void install_fault_handlers(fault_handler handler) {
   the_handler = handler;
   if (installed) return;
   installed = true;
+  find_own_stack();
 
   stack_t stack = {};
   stack.ss_sp = alt_stack;

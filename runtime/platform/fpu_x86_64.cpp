@@ -24,13 +24,25 @@ void set_float_control(std::uint16_t word) noexcept {
   asm volatile("fldcw %0" : : "m"(word) : "memory");
 }
 
+// An exception flag set under a control word that unmasks it makes the
+// next waiting x87 instruction trap, the loads of a new environment among
+// them: the flags are cleared first, by an instruction that does not wait.
 void init_float() noexcept {
+  asm volatile("fnclex" ::: "memory");
   std::fesetenv(FE_DFL_ENV);
   set_float_control(reset_word);
 }
 
+// With every exception masked, flags left set can neither trap nor change a
+// result, so only a setting that differs from the reset state calls for the
+// reset, which is then start-up's whole reset. SSE is part of it: the reset
+// state has one floating-point environment.
 void reset_float_control() noexcept {
-  if (float_control() != reset_word) set_float_control(reset_word);
+  constexpr std::uint32_t sse_reset = 0x1F80;
+  constexpr std::uint32_t sse_flags = 0x3F;
+  std::uint32_t sse;
+  asm volatile("stmxcsr %0" : "=m"(sse));
+  if (float_control() != reset_word || (sse & ~sse_flags) != sse_reset) init_float();
 }
 
 }  // namespace coinfold::runtime::platform

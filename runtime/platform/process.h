@@ -9,14 +9,24 @@ namespace coinfold::runtime::platform {
 // 64-bit precision, round to nearest, all exceptions masked.
 void init_float() noexcept;
 
-// The x87 control word. reset_float_control loads 0x037F only when the word
-// differs: the decimal scanners reset it on every call, and a load costs far
-// more than a store of the current word. On aarch64, which has no x87, the
-// word is only kept for reading back; the scanners round there in software
-// as 0x037F says.
+// The x87 control word (x86-64 only). reset_float_control performs the
+// reset of init_float, exception flags cleared, only when the x87 control
+// word or the SSE control differs from the reset state: the decimal scanners
+// reset on every call, and a load costs far more than a store of the current
+// setting.
+// On aarch64, which has no x87, the word is only kept for reading back; the
+// scanners round there in software as 0x037F says.
 std::uint16_t float_control() noexcept;
 void set_float_control(std::uint16_t word) noexcept;
 void reset_float_control() noexcept;
+
+// Gives each of the standard descriptors 0, 1 and 2 that is closed a
+// stand-in on which its own direction fails: /dev/null opened for writing in
+// place of standard input, for reading in place of standard output and
+// error. Reads and writes on a closed standard stream then fail as they do
+// on a closed descriptor, and no file the program opens later is given one
+// of these numbers.
+void reserve_standard_descriptors() noexcept;
 
 // The C library's current environment table, ended by a null entry.
 char** environment() noexcept;

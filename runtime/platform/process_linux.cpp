@@ -1,3 +1,7 @@
+#include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include <coinfold/runtime/platform/process.h>
@@ -5,6 +9,22 @@
 extern char** environ;
 
 namespace coinfold::runtime::platform {
+
+void reserve_standard_descriptors() noexcept {
+  // open gives the lowest free number, so taking them in order fills
+  // exactly the closed ones. The stand-ins are not passed on to programs
+  // this one starts: those see the descriptor closed, as this one was given
+  // it. Should /dev/null be missing, the descriptor stays closed.
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int flags = (fd == 0 ? O_WRONLY : O_RDONLY) | O_CLOEXEC;
+    const int stand_in = open("/dev/null", flags);
+    if (stand_in != -1 && stand_in != fd) {
+      dup3(stand_in, fd, O_CLOEXEC);
+      close(stand_in);
+    }
+  }
+}
 
 char** environment() noexcept {
   return environ;

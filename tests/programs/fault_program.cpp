@@ -9,6 +9,7 @@
 
 #include <cfloat>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -95,8 +96,50 @@ void aligned_below_unreadable() {
 void overflow_stack() {
   sink = recurse(0);
 }
+
+// An aligned read far below the stack, where nothing is mapped.
+void read_far_below_stack() {
+  volatile int here = 0;
+  const auto far = reinterpret_cast<std::uintptr_t>(&here) - 256 * 1024 * 1024;
+  read_int(reinterpret_cast<const char*>(far));
+}
+
+// Recursions with frames of any size run into the stack's end; the first
+// kind is one call per frame, the second the compiler may inline into
+// itself, making frames several times as large.
+template <std::size_t size>
+[[gnu::noinline]] int recurse_framed(int depth) {
+  volatile char pad[size];
+  pad[0] = static_cast<char>(depth);
+  if (depth == recursion_end) return 0;
+  return recurse_framed<size>(depth + 1) + pad[0];
+}
+
+template <std::size_t size>
+int recurse_inlined(int depth) {
+  volatile char pad[size];
+  pad[0] = static_cast<char>(depth);
+  if (depth == recursion_end) return 0;
+  return recurse_inlined<size>(depth + 1) + pad[0];
+}
+
+template <std::size_t size>
+void overflow_framed() {
+  sink = recurse_framed<size>(0);
+}
+
+template <std::size_t size>
+void overflow_inlined() {
+  sink = recurse_inlined<size>(0);
+}
+// The divide instruction itself: a division written in C++ may be turned
+// into other instructions, or dropped as undefined when the divisor is zero.
 void divide_int() {
-  sink = 1 / int_zero;
+  int quotient = 1;
+  int remainder;
+  const int divisor = int_zero;
+  asm volatile("cltd\n\tidivl %2" : "+a"(quotient), "=&d"(remainder) : "r"(divisor) : "cc");
+  sink = quotient + remainder;
 }
 
 void divide_float() {
@@ -260,6 +303,16 @@ void overflow_in_nothrow_code() {
   sink = static_cast<char>(depth_only(0));
 }
 
+// The handler is reached also where the unwinder cannot carry the failure
+// through a frame: one that owns an object and faults outside any call (so
+// under clang), and a call the compiler took for one that cannot throw.
+void handled_across_frames() {
+  rt::on_others(cleanup, report);
+  rt::on_failure(&rt::storage_error, overflow_in_nothrow_code, report);
+  rt::on_failure(&rt::storage_error, overflow_in_nothrow_code, report);
+  say("went on\n");
+}
+
 struct scenario_entry {
   std::string_view name;
   void (*run)();
@@ -272,6 +325,19 @@ constexpr scenario_entry scenarios[] = {
     {"aligned_below_readable", aligned_below_readable},
     {"aligned_below_unreadable", aligned_below_unreadable},
     {"overflow_stack", overflow_stack},
+    {"read_far_below_stack", read_far_below_stack},
+    {"overflow_framed_64", overflow_framed<64>},
+    {"overflow_framed_512", overflow_framed<512>},
+    {"overflow_framed_3000", overflow_framed<3000>},
+    {"overflow_framed_4096", overflow_framed<4096>},
+    {"overflow_framed_16384", overflow_framed<16384>},
+    {"overflow_framed_65536", overflow_framed<65536>},
+    {"overflow_inlined_64", overflow_inlined<64>},
+    {"overflow_inlined_512", overflow_inlined<512>},
+    {"overflow_inlined_3000", overflow_inlined<3000>},
+    {"overflow_inlined_4096", overflow_inlined<4096>},
+    {"overflow_inlined_16384", overflow_inlined<16384>},
+    {"overflow_inlined_65536", overflow_inlined<65536>},
     {"divide_int", divide_int},
     {"divide_float", divide_float},
     {"overflow_float", overflow_float},
@@ -295,6 +361,7 @@ constexpr scenario_entry scenarios[] = {
     {"after_return", after_return},
     {"traceback", traceback},
     {"overflow_in_nothrow_code", overflow_in_nothrow_code},
+    {"handled_across_frames", handled_across_frames},
 };
 
 void scenario() {

@@ -62,6 +62,7 @@ TEST(FaultProcess, UnhandledFaultIsReportedUnderItsName) {
     unhandled("aligned_below_readable", stack_overflow),
     unhandled("aligned_below_unreadable", access_violation),
     unhandled("overflow_stack", stack_overflow),
+    unhandled("read_far_below_stack", access_violation),
 #if defined(__x86_64__)
     unhandled("divide_float", report("CONSTRAINT_ERROR", "EXCEPTION_FLT_DIVIDE_BY_ZERO")),
     unhandled("overflow_float", report("CONSTRAINT_ERROR", "EXCEPTION_FLT_OVERFLOW")),
@@ -91,11 +92,51 @@ TEST(FaultProcess, UnhandledFaultIsReportedUnderItsName) {
   check_runs(runs);
 }
 
+// clang has no exception regions around instructions that may fault, only
+// around calls: the unwinder stops at the faulting frame, and the failure is
+// reported, or taken by its handler, without the clean-up of the frames
+// between.
+#ifdef __clang__
+const std::string frames_cleaned_up;
+#else
+const std::string frames_cleaned_up = "faulting frame cleaned up\ncalling frame cleaned up\n";
+#endif
+
+// Where the stack runs out depends on where the system placed it, so each
+// frame size is run a few times.
+TEST(FaultProcess, StackOverflowWithFramesOfAnySize) {
+  for (const char* kind : {"framed", "inlined"}) {
+    for (const char* size : {"64", "512", "3000", "4096", "16384", "65536"}) {
+      const std::string scenario = std::string("overflow_") + kind + "_" + size;
+      for (int round = 0; round < 4; ++round) {
+        const expected_run runs[] = {unhandled(scenario.c_str(), stack_overflow)};
+        check_runs(runs);
+      }
+    }
+  }
+}
+
 TEST(FaultProcess, FramesBetweenFaultAndHandlerCleanUp) {
   const expected_run runs[] = {
-      {"cleanup", 1, 0, "faulting frame cleaned up\ncalling frame cleaned up\n", access_violation},
+      {"cleanup", 1, 0, frames_cleaned_up, access_violation},
   };
   check_runs(runs);
+}
+
+TEST(FaultProcess, HandlerIsReachedWhereTheUnwinderStops) {
+  const auto r = coinfold::testing::run_process(PROGRAM_fault_program, {"handled_across_frames"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  // Whether the guard of the frame that calls the recursion is cleaned up
+  // depends on what the compiler found out about the call.
+  std::string out = r.out;
+  for (std::size_t at; (at = out.find("guard cleaned up\n")) != std::string::npos;)
+    out.erase(at, 17);
+  EXPECT_EQ(out, frames_cleaned_up +
+                     "caught PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION\n"
+                     "caught STORAGE_ERROR : stack overflow (or erroneous memory access)\n"
+                     "caught STORAGE_ERROR : stack overflow (or erroneous memory access)\n"
+                     "went on\n");
 }
 
 TEST(FaultProcess, HandlerCatchesEveryFaultAndProgramGoesOn) {

@@ -1,0 +1,64 @@
+// With memory exhausted a failure is still reported: the path from the raise
+// to the report allocates nothing, and a raise that finds no memory for its
+// exception object ends as storage_error, with the files closed first.
+//
+// The address-space limit runs only in the binary the sanitizer build leaves
+// out (OOM_TEST_NO_SANITIZE).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/process.h"
+
+namespace {
+
+using coinfold::testing::run_process;
+
+#ifndef OOM_TEST_NO_SANITIZE
+
+TEST(OutOfMemory, FailingOperatorNewLeavesTheReportIntact) {
+  struct row {
+    const char* scenario;
+    const char* out;
+    const char* err;
+  };
+  const row rows[] = {
+      {"raise_unhandled", "files closed\n",
+       "\nraised CONSTRAINT_ERROR : coinfold:14 range check failed\n"},
+      {"handle_then_raise", "handled\nfiles closed\n",
+       "\nraised PROGRAM_ERROR : raised with no memory left\n"},
+      {"allocate_unhandled", "files closed\n", "\nraised STORAGE_ERROR\n"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.scenario);
+    const auto run = run_process(PROGRAM_runtime_oom_program, {r.scenario});
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, r.out);
+    EXPECT_EQ(run.err, r.err);
+  }
+}
+
+#else
+
+// The limit lets the program load and start, and leaves it little more.
+TEST(OutOfMemoryNoSanitize, RaiseWithNoMemoryForItsExceptionIsStorageError) {
+  const auto sized = run_process(PROGRAM_runtime_oom_program, {"address_space"});
+  ASSERT_EQ(sized.status, 0);
+  const long in_use = std::stol(sized.out);
+  for (long headroom : {2048L, 8192L}) {
+    SCOPED_TRACE(headroom);
+    const std::string limit = std::to_string(in_use + headroom);
+    const auto run =
+        run_process("/bin/sh", {"-c", "ulimit -v " + limit + " && exec \"$0\" exhaust_memory",
+                                PROGRAM_runtime_oom_program});
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "files closed\n");
+    EXPECT_EQ(run.err, "\nraised STORAGE_ERROR\n");
+  }
+}
+
+#endif
+
+}  // namespace
