@@ -207,7 +207,9 @@ class soft_extended {
   explicit operator long double() const noexcept;
 
  private:
-  __extension__ typedef unsigned __int128 u128;
+  // -Wpedantic accepts the 128-bit type only through __extension__, which an
+  // alias declaration cannot carry.
+  __extension__ typedef unsigned __int128 u128;  // NOLINT(modernize-use-using)
 
   static constexpr std::uint16_t sign_bit_mask = 0x8000;
   static constexpr std::uint16_t max_field = 0x7FFF;
