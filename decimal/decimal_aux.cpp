@@ -19,19 +19,33 @@ namespace {
 // adds zeros, the longest exponent form 255 + 1 + 255 + 2 + 254.
 constexpr long long work_size = 768;
 
+// A bound on the image length from the layout alone, for any value of up to 64 bits: at most
+// 20 digits before the point (a carry included) and the sign, more for a negative Scale; at
+// most 10 exponent digits.
+constexpr long long image_bound(field fore, field aft, field exp, std::int32_t scale) {
+  const long long f = fore;
+  const long long a = aft > 1 ? aft : 1;
+  if (exp > 0) return (f > 2 ? f : 2) + 1 + a + 2 + (exp - 1 > 10 ? exp - 1 : 10);
+  const long long whole = 21 + (scale < 0 ? -static_cast<long long>(scale) : 0);
+  return (f > whole ? f : whole) + 1 + a;
+}
+
+// The image is laid out once, into a buffer on the stack, and handed on as one field: its
+// length is known only when it is written, and nothing reaches the file before the field
+// checks have passed.
 template <class Int, auto image_length, auto set_image>
 void put_image(text_io::text_afcb* file, Int item, field fore, field aft, field exp,
                std::int32_t scale) {
-  const long long n = image_length(item, scale, fore, aft, exp);
   int p = 0;
-  if (n <= work_size) {
+  if (image_bound(fore, aft, exp, scale) <= work_size) {
     char work[work_size];
     set_image(item, work, p, scale, fore, aft, exp);
     put_item(file, std::string_view(work, static_cast<std::size_t>(p)));
     return;
   }
-  // Only a Scale far below zero gets here: each of its implied zeros is
-  // written, so the image is written whole from a buffer of its own size.
+  // Only a Scale far below zero or a layout far beyond the field range gets here: the image
+  // is written whole from a buffer of its own size.
+  const long long n = image_length(item, scale, fore, aft, exp);
   std::string image(static_cast<std::size_t>(n), '\0');
   set_image(item, image.data(), p, scale, fore, aft, exp);
   put_item(file, image);
@@ -56,8 +70,11 @@ void puts_image(std::span<char> to, Int item, field aft, field exp, std::int32_t
 
 void put_dec(text_io::text_afcb* file, std::int32_t item, field fore, field aft, field exp,
              std::int32_t scale) {
-  put_image<std::int32_t, image_length_decimal, set_image_decimal>(file, item, fore, aft, exp,
-                                                                   scale);
+  // The inline image path is taken here, not through a call.
+  constexpr auto set_image = [](std::int32_t v, char* s, int& p, int sc, int f, int a, int e) {
+    set_image_decimal(v, s, p, sc, f, a, e);
+  };
+  put_image<std::int32_t, image_length_decimal, set_image>(file, item, fore, aft, exp, scale);
 }
 
 void put_lld(text_io::text_afcb* file, std::int64_t item, field fore, field aft, field exp,

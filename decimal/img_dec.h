@@ -15,8 +15,8 @@ namespace coinfold::decimal {
 // one goes through the layout step, as set_image_decimal_laid_out does for all of them.
 void set_image_decimal_laid_out(std::int32_t v, char* s, int& p, int scale, int fore, int aft,
                                 int exp);
-inline void set_image_decimal(std::int32_t v, char* s, int& p, int scale, int fore, int aft,
-                              int exp) {
+[[gnu::always_inline]] inline void set_image_decimal(std::int32_t v, char* s, int& p, int scale,
+                                                     int fore, int aft, int exp) {
   if (exp <= 0 && image_fast::set_plain(v, s, p, scale, fore, aft)) return;
   set_image_decimal_laid_out(v, s, p, scale, fore, aft, exp);
 }

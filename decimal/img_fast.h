@@ -2,6 +2,7 @@
 // caller, for the layouts where no digit is dropped and the integer part fits in Fore.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -9,12 +10,14 @@
 
 namespace coinfold::decimal::image_fast {
 
-// k characters c at q, in overlapping fixed-size stores: the runs of a field are short, and a
-// call to memset would cost more than the run.
+// k characters c at q. The runs of a field are short: up to 16 characters take two overlapping
+// fixed-size stores, cheaper than a call to memset, which only longer runs get.
 [[gnu::always_inline]] inline void fill(char* q, char c, std::int64_t k) {
-  if (k >= 8) {
+  if (k > 16) {
+    std::memset(q, c, static_cast<std::size_t>(k));
+  } else if (k >= 8) {
     std::uint64_t w = 0x0101010101010101u * static_cast<unsigned char>(c);
-    for (std::int64_t i = 0; i + 8 < k; i += 8) std::memcpy(q + i, &w, 8);
+    std::memcpy(q, &w, 8);
     std::memcpy(q + k - 8, &w, 8);
   } else if (k >= 4) {
     std::uint32_t w = 0x01010101u * static_cast<unsigned char>(c);

@@ -422,6 +422,41 @@ TEST(ImageDecimal, SameAsTheLayoutStep) {
   }
 }
 
+// The inline path and the layout step agree byte for byte on every layout near the ones the
+// inline path takes, for the values at every digit count and sign change and at random, and
+// neither writes outside its image.
+TEST(ImageDecimal, InlinePathSameAsLaidOut) {
+  std::vector<std::int32_t> values = {0, int32_min, int32_min + 1, int32_max};
+  for (std::int64_t t = 1; t <= 1000000000; t *= 10) {
+    for (std::int64_t v : {t - 1, t, t + 1, 5 * t, -t + 1, -t, -t - 1, -5 * t}) {
+      values.push_back(static_cast<std::int32_t>(v));
+    }
+  }
+  std::mt19937 rng(4242);
+  for (int i = 0; i < 40; ++i) {
+    values.push_back(static_cast<std::int32_t>(rng()));
+    values.push_back(static_cast<std::int32_t>(rng() % 20000001) - 10000000);
+  }
+  for (int scale = -1; scale <= 11; ++scale) {
+    for (int fore = -1; fore <= 20; ++fore) {
+      for (int aft = -1; aft <= 13; ++aft) {
+        for (std::int32_t v : values) {
+          SCOPED_TRACE(::testing::Message()
+                       << "v " << v << " scale " << scale << " fore " << fore << " aft " << aft);
+          std::int64_t n = image_length_decimal(v, scale, fore, aft, 0);
+          std::string laid_out = written(
+              [&](char* s, int& p) { set_image_decimal_laid_out(v, s, p, scale, fore, aft, 0); }, n,
+              static_cast<std::size_t>(n));
+          ASSERT_EQ(
+              written([&](char* s, int& p) { set_image_decimal(v, s, p, scale, fore, aft, 0); }, n,
+                      static_cast<std::size_t>(n)),
+              laid_out);
+        }
+      }
+    }
+  }
+}
+
 TEST(ImageDecimal, NoHeapOnTheImagePath) {
   char s[800];
   std::int64_t sum = 0;
