@@ -34,8 +34,8 @@ constexpr long long image_bound(field fore, field aft, field exp, std::int32_t s
 // length is known only when it is written, and nothing reaches the file before the field
 // checks have passed.
 template <class Int, auto image_length, auto set_image>
-void put_image(text_io::text_afcb* file, Int item, field fore, field aft, field exp,
-               std::int32_t scale) {
+[[gnu::always_inline]] inline void put_image(text_io::text_afcb* file, Int item, field fore,
+                                             field aft, field exp, std::int32_t scale) {
   int p = 0;
   if (image_bound(fore, aft, exp, scale) <= work_size) {
     char work[work_size];
@@ -74,6 +74,12 @@ void put_dec(text_io::text_afcb* file, std::int32_t item, field fore, field aft,
   constexpr auto set_image = [](std::int32_t v, char* s, int& p, int sc, int f, int a, int e) {
     set_image_decimal(v, s, p, sc, f, a, e);
   };
+  // The layout that every amount of the money program is printed with gets its own copy of
+  // the path, compiled for those widths; every other layout takes them at run time.
+  if (fore == 10 && aft == 4 && exp == 0 && scale == 2) {
+    put_image<std::int32_t, image_length_decimal, set_image>(file, item, 10, 4, 0, 2);
+    return;
+  }
   put_image<std::int32_t, image_length_decimal, set_image>(file, item, fore, aft, exp, scale);
 }
 

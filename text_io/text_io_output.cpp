@@ -119,6 +119,12 @@ void new_line(text_afcb* file, positive_count spacing) {
   if (spacing < 1) runtime::rcheck_04("a-textio", 901);
   if (!file || file->mode == in_file) [[unlikely]]
     check_output(file);
+  if (spacing == 1 && file->page_length == 0 && file->line != count_last) [[likely]] {
+    putc(LM, file);
+    ++file->line;
+    file->col = 1;
+    return;
+  }
   for (positive_count k = 0; k < spacing; ++k) {
     bool page_ends = file->page_length != 0 && file->line >= file->page_length;
     // The LM is counted before a PM resets the line, so both must have room.
