@@ -166,6 +166,28 @@ BENCHMARK(bm_write_scale)
     ->Range(1000, 10'000'000)
     ->Unit(benchmark::kMillisecond);
 
+// The same bytes through fwrite of ready lines: the share of the file system in the above.
+void bm_fwrite_scale(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const std::string path = scratch_path("scale-fwrite");
+  const char* lines = ready_lines().data();
+  const std::size_t count = amounts().size();
+  for (auto _ : state) {
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    for (std::size_t i = 0; i < n; ++i) fwrite_unlocked(lines + 16 * (i % count), 1, 16, f);
+    std::fclose(f);
+  }
+  std::remove(path.c_str());
+  state.counters["ns_per_amount"] = benchmark::Counter(
+      static_cast<double>(n) * 1e-9,
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(bm_fwrite_scale)
+    ->Name("fwrite_scale")
+    ->RangeMultiplier(10)
+    ->Range(1000, 10'000'000)
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -69,6 +69,15 @@ def pair_table(results):
         met = "" if limit is None else ("yes" if r <= limit else "**no**")
         rows.append(f"| {what} | {b[own + '_ns']:.1f} ns | {peer_text}: {b[peer + '_ns']:.1f} ns "
                     f"| {r:.3f} ({ratio_text(r)}) | {target} | {met} |")
+    whole = os.path.join(results, "whole_program.json")
+    if os.path.exists(whole):
+        with open(whole) as f:
+            w = json.load(f)
+        r = w["coinfold_per_minimal_write"]
+        rows.append(f"| the whole `coinfold` process (hyperfine, alternating rounds) | "
+                    f"{w['coinfold_ms']:.2f} ms | a minimal C program writing the same 32 bytes: "
+                    f"{w['minimal_write_ms']:.2f} ms | {r:.3f} ({ratio_text(r)}) | within 1.3x | "
+                    f"{'yes' if r <= 1.3 else '**no**'} |")
     return "\n".join(rows)
 
 
@@ -82,10 +91,12 @@ def series(results, prog, prefix, counter):
 
 def scale_table(results):
     w = series(results, "output_bench", "write_scale", "ns_per_amount")
-    s = series(results, "scan_bench", "scan_length", "ns_per_digit")
-    rows = ["| amounts written through a file | ns per amount |", "|---|---|"]
-    rows += [f"| {n:,} | {v:.1f} |" for n, v in w]
-    rows += ["", "| digits in the scanned literal | ns per digit |", "|---|---|"]
+    fw = dict(series(results, "output_bench", "fwrite_scale", "ns_per_amount"))
+    s = series(results, "scan_bench", "scan_length", "ns_per_char")
+    rows = ["| amounts written to a new file | ns per amount, `put_dec` + `new_line` "
+            "| ns per line, `fwrite` of ready lines |", "|---|---|---|"]
+    rows += [f"| {n:,} | {v:.1f} | {fw.get(n, float('nan')):.1f} |" for n, v in w]
+    rows += ["", "| characters in the scanned literal | ns per character |", "|---|---|"]
     rows += [f"| {n:,} | {v:.2f} |" for n, v in s]
     return "\n".join(rows), w, s
 

@@ -165,7 +165,7 @@ void bm_scan_length(benchmark::State& state) {
   }
   if (coinfold::testing::allocation_count() != before) state.SkipWithError("the scan allocates");
   if (v != 125) state.SkipWithError("wrong value");
-  state.counters["ns_per_digit"] = benchmark::Counter(
+  state.counters["ns_per_char"] = benchmark::Counter(
       static_cast<double>(n) * 1e-9,
       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
