@@ -90,8 +90,8 @@ void snprintf_pass() {
   }
 }
 
-// A layout off the money field (Fore 3, Aft 1, so that hundredths are rounded away, and the
-// exponent form), where the image goes through the general layout step.
+// Two layouts off the money field: Fore 3, Aft 1 (the hundredths rounded away, the integer part
+// wider than Fore) and the exponent form, which goes through the layout step.
 void general_pass() {
   for (std::int32_t v : amounts()) {
     int p = 0;
@@ -125,7 +125,7 @@ void bm_money_field(benchmark::State& state) {
 }
 BENCHMARK(bm_money_field)->Name("money_field");
 
-// The general layout against the money field: what a layout off the fast path costs.
+// The other layouts against to_chars: what a layout off the money field costs.
 void bm_general_layout(benchmark::State& state) {
   cb::interleaved run(state,
                       {{"general", [](void*) { general_pass(); }, nullptr},

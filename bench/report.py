@@ -103,7 +103,7 @@ def scale_table(results):
 
 def svg_plot(w, s, path):
     width, height, pad = 640, 300, 50
-    panels = [("write: ns per amount", w), ("scan: ns per digit", s)]
+    panels = [("write: ns per amount", w), ("scan: ns per character", s)]
     pw = (width - 3 * pad) / 2
     parts = [f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="{height}" '
              f'font-family="sans-serif" font-size="11">',

@@ -2,6 +2,7 @@
 // caller, for the layouts where no digit is dropped and the integer part fits in Fore.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -37,23 +38,41 @@ namespace coinfold::decimal::image_fast {
 inline constexpr std::uint64_t powers_of_ten[10] = {
     1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
 
-// The plain form (Exp 0) for 0 <= scale <= 9 and scale <= A, when the integer part fits in
-// fore: the same characters as the layout step, written where they belong. The field is first
-// blanked with wide stores, the point and the zero places beyond the scale are set, and the
-// digits of the magnitude go in from the last one, two at a time from the digit-pair table:
-// the scale's digits after the point, the rest before it. The magnitude is taken in unsigned
-// arithmetic, which -2147483648 survives. Gives false, having written nothing, for any other
-// layout or value.
+// Digits of u, 1 for 0, from its bit width: 1233 / 4096 is just above log10(2).
+[[gnu::always_inline]] inline int digit_count(std::uint32_t u) {
+  const int guess = (std::bit_width(u | 1) * 1233) >> 12;
+  return guess + (u >= powers_of_ten[guess]);
+}
+
+// The plain form (Exp 0) for 0 <= scale <= 9: the same characters as the layout step, written
+// where they belong. When the scale has more places than A, the magnitude is first rounded to
+// A places: adding five units of the first dropped place carries into the kept places exactly
+// when that digit is 5 or more, as the layout step rounds (away from zero; the sign is kept,
+// also on a value that rounds to zero). The field is blanked with wide stores, the point and
+// the zero places beyond the scale are set, and the digits of the magnitude go in from the last
+// one, two at a time from the digit-pair table: the scale's digits after the point, the rest
+// before it; an integer part wider than fore widens the field, as in the layout step. The
+// magnitude is taken in unsigned arithmetic, which -2147483648 survives. Gives false, having
+// written nothing, for any other scale.
 [[gnu::always_inline]] inline bool set_plain(std::int32_t v, char* s, int& p, int scale, int fore,
                                              int aft) {
   const int a = aft > 1 ? aft : 1;
-  if (scale < 0 || scale > 9 || scale > a) return false;
-  const std::uint32_t u =
-      v < 0 ? 0u - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
+  if (scale < 0 || scale > 9) return false;
+  std::uint32_t u = v < 0 ? 0u - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
   const bool minus = v < 0;
-  // The digits before the point (at least the one "0") and the sign must fit in fore.
+  if (scale > a) {
+    // u + 5 * 10^8 stays below 2^32.
+    const int dropped = scale - a;
+    u = (u + 5 * static_cast<std::uint32_t>(powers_of_ten[dropped - 1])) /
+        static_cast<std::uint32_t>(powers_of_ten[dropped]);
+    scale = a;
+  }
+  // The digits before the point (at least the one "0") and the sign take fore, or more.
   const int room = fore - minus;
-  if (room < 1 || (room + scale < 10 && u >= powers_of_ten[room + scale])) return false;
+  if (room < 1 || (room + scale < 10 && u >= powers_of_ten[room + scale])) {
+    const int whole = digit_count(u) - scale;
+    fore = (whole > 1 ? whole : 1) + minus;
+  }
 
   char* q = s + p;
   p += fore + 1 + a;
