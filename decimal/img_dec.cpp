@@ -238,6 +238,69 @@ int set_digit_string(std::int32_t v, char* d) {
 
 }  // namespace
 
+namespace image_fast {
+
+// The exponent form of the layout step, from the magnitude's digits: the A + 1 significant
+// digits kept are the magnitude rounded once (five units of the first dropped place added, so
+// that a dropped 5 or more carries in, away from zero), and a carry out of the first digit
+// (9.995 to 10.00) moves the exponent up by one.
+void set_exponent_form(std::int32_t v, char* s, int& p, int scale, int fore, int aft, int exp) {
+  const std::int64_t a = aft > 1 ? aft : 1;
+  std::uint32_t u = v < 0 ? 0u - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
+  const bool minus = v < 0;
+  const int k = digit_count(u);
+  int kept = k;  // significant digits left in u
+  std::int64_t x = u == 0 ? 0 : std::int64_t{k} - 1 - scale;
+  if (k > a + 1) {
+    // At most 9 digits dropped: u + 5 * 10^8 stays below 2^32.
+    const int dropped = k - static_cast<int>(a) - 1;
+    u = (u + 5 * static_cast<std::uint32_t>(powers_of_ten[dropped - 1])) /
+        static_cast<std::uint32_t>(powers_of_ten[dropped]);
+    kept = static_cast<int>(a) + 1;
+    if (u == powers_of_ten[kept]) {
+      u /= 10;  // 10.00 is 1.000 with the next exponent
+      ++x;
+    }
+  }
+  char* q = s + p;
+  std::int64_t lead = fore - std::int64_t{1};
+  if (minus && lead < 1) lead = 1;
+  if (lead < 0) lead = 0;
+  fill(q, ' ', lead);
+  if (minus) q[lead - 1] = '-';
+  q += lead;
+  // The first digit, the point and A places: zeros, then the kept digits after the first.
+  q[1] = '.';
+  fill(q + 2, '0', a);
+  char* e = q + 1 + kept;  // just past the last kept digit, counting the point
+  for (int i = 1; i < kept; ++i) {
+    *--e = static_cast<char>('0' + u % 10);
+    u /= 10;
+  }
+  q[0] = static_cast<char>('0' + u);
+  q += 2 + a;
+  *q++ = 'E';
+  *q++ = x < 0 ? '-' : '+';
+  const std::uint64_t ax =
+      x < 0 ? 0 - static_cast<std::uint64_t>(x) : static_cast<std::uint64_t>(x);
+  int digits = 1;
+  for (std::uint64_t t = ax; t >= 10; t /= 10) ++digits;
+  const std::int64_t zeros = std::int64_t{exp} - 1 - digits;
+  if (zeros > 0) {
+    fill(q, '0', zeros);
+    q += zeros;
+  }
+  e = q + digits;
+  for (std::uint64_t t = ax;; t /= 10) {
+    *--e = static_cast<char>('0' + t % 10);
+    if (t < 10) break;
+  }
+  q += digits;
+  p = static_cast<int>(q - s);
+}
+
+}  // namespace image_fast
+
 void set_image_decimal_laid_out(std::int32_t v, char* s, int& p, int scale, int fore, int aft,
                                 int exp) {
   char d[1 + 11];  // d[0] unused, then the sign and 10 digits

@@ -11,14 +11,18 @@ namespace coinfold::decimal {
 
 // Appends the image of v * 10**-scale at s[p], laid out by fore, aft and exp, and
 // advances p. The caller provides room for image_length_decimal characters.
-// The plain layouts that drop no digit are written inline from the value's digits; every other
-// one goes through the layout step, as set_image_decimal_laid_out does for all of them.
+// The plain form with a Scale of 0 .. 9 is written inline from the value's digits, the exponent
+// form from them out of line; the plain form at other scales goes through the layout step, as
+// set_image_decimal_laid_out does for every layout.
 void set_image_decimal_laid_out(std::int32_t v, char* s, int& p, int scale, int fore, int aft,
                                 int exp);
 [[gnu::always_inline]] inline void set_image_decimal(std::int32_t v, char* s, int& p, int scale,
                                                      int fore, int aft, int exp) {
-  if (exp <= 0 && image_fast::set_plain(v, s, p, scale, fore, aft)) return;
-  set_image_decimal_laid_out(v, s, p, scale, fore, aft, exp);
+  if (exp > 0) {
+    image_fast::set_exponent_form(v, s, p, scale, fore, aft, exp);
+  } else if (!image_fast::set_plain(v, s, p, scale, fore, aft)) {
+    set_image_decimal_laid_out(v, s, p, scale, fore, aft, exp);
+  }
 }
 
 // The layout step shared by the 32- and 64-bit images: digs[0 .. nd-1] is a digit string

@@ -117,4 +117,7 @@ inline constexpr std::uint64_t powers_of_ten[10] = {
   return true;
 }
 
+// The exponent form (Exp > 0) of the layout step, for any scale and layout.
+void set_exponent_form(std::int32_t v, char* s, int& p, int scale, int fore, int aft, int exp);
+
 }  // namespace coinfold::decimal::image_fast
