@@ -30,10 +30,20 @@ constexpr long long image_bound(field fore, field aft, field exp, std::int32_t s
   return (f > whole ? f : whole) + 1 + a;
 }
 
+// The image of a 32-bit item through the inline image path, called directly so that a layout
+// known at the call is compiled into it; the 64-bit image through its own routine.
+[[gnu::always_inline]] inline void set_image(std::int32_t v, char* s, int& p, int scale, int fore,
+                                             int aft, int exp) {
+  set_image_decimal(v, s, p, scale, fore, aft, exp);
+}
+inline void set_image(std::int64_t v, char* s, int& p, int scale, int fore, int aft, int exp) {
+  set_image_long_long_decimal(v, s, p, scale, fore, aft, exp);
+}
+
 // The image is laid out once, into a buffer on the stack, and handed on as one field: its
 // length is known only when it is written, and nothing reaches the file before the field
 // checks have passed.
-template <class Int, auto image_length, auto set_image>
+template <class Int, auto image_length>
 [[gnu::always_inline]] inline void put_image(text_io::text_afcb* file, Int item, field fore,
                                              field aft, field exp, std::int32_t scale) {
   int p = 0;
@@ -70,23 +80,18 @@ void puts_image(std::span<char> to, Int item, field aft, field exp, std::int32_t
 
 void put_dec(text_io::text_afcb* file, std::int32_t item, field fore, field aft, field exp,
              std::int32_t scale) {
-  // The inline image path is taken here, not through a call.
-  constexpr auto set_image = [](std::int32_t v, char* s, int& p, int sc, int f, int a, int e) {
-    set_image_decimal(v, s, p, sc, f, a, e);
-  };
   // The layout that every amount of the money program is printed with gets its own copy of
   // the path, compiled for those widths; every other layout takes them at run time.
   if (fore == 10 && aft == 4 && exp == 0 && scale == 2) {
-    put_image<std::int32_t, image_length_decimal, set_image>(file, item, 10, 4, 0, 2);
+    put_image<std::int32_t, image_length_decimal>(file, item, 10, 4, 0, 2);
     return;
   }
-  put_image<std::int32_t, image_length_decimal, set_image>(file, item, fore, aft, exp, scale);
+  put_image<std::int32_t, image_length_decimal>(file, item, fore, aft, exp, scale);
 }
 
 void put_lld(text_io::text_afcb* file, std::int64_t item, field fore, field aft, field exp,
              std::int32_t scale) {
-  put_image<std::int64_t, image_length_long_long_decimal, set_image_long_long_decimal>(
-      file, item, fore, aft, exp, scale);
+  put_image<std::int64_t, image_length_long_long_decimal>(file, item, fore, aft, exp, scale);
 }
 
 void puts_dec(std::span<char> to, std::int32_t item, field aft, field exp, std::int32_t scale) {
