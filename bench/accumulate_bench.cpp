@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include <coinfold/money/coinfold.h>
+#include "bench/bench_support.h"
 
 namespace {
 
@@ -24,4 +25,6 @@ BENCHMARK(BM_checked_additions);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return coinfold::bench::run_benchmarks(argc, argv);
+}

@@ -1,24 +1,25 @@
 // set_image_decimal for the money program's field (Fore 10, Aft 4, Exp 0, Scale 2) against
-// std::to_chars of the same int32 and snprintf("%15.4f") of the same amount as a double.
+// std::to_chars and {fmt}'s compiled formatting of the same int32 and snprintf("%15.4f") of
+// the same amount as a double, interleaved in one loop; and a general layout beside it.
 #include <benchmark/benchmark.h>
+#include <fmt/compile.h>
+#include <fmt/format.h>
 
-#include <algorithm>
 #include <charconv>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <random>
 #include <vector>
 
 #include <coinfold/decimal/img_dec.h>
+#include "bench/bench_support.h"
 #include "tests/support/allocation_count.h"
 
 namespace {
 
 using coinfold::decimal::set_image_decimal;
+namespace cb = coinfold::bench;
 
 constexpr int field = 15;  // Fore 10, the point and Aft 4: every amount below fits
 
@@ -37,11 +38,10 @@ const std::vector<std::int32_t>& amounts() {
   return a;
 }
 
-// Every image equals the one printf makes of the same amount, and none allocates.
-bool check() {
+// Every image equals the one printf makes of the same amount.
+bool same_as_printf() {
   char mine[64];
   char theirs[64];
-  const long before = coinfold::testing::allocation_count();
   bool same = true;
   for (std::int32_t v : amounts()) {
     int p = 0;
@@ -52,95 +52,93 @@ bool check() {
       same = false;
     }
   }
-  if (long n = coinfold::testing::allocation_count() - before; n != 0) {
-    std::fprintf(stderr, "set_image_decimal allocated %ld times\n", n);
-    same = false;
-  }
   return same;
 }
 
-double image_pass(char* out) {
-  auto t0 = std::chrono::steady_clock::now();
+char out[64];
+
+void image_pass() {
   for (std::int32_t v : amounts()) {
     int p = 0;
     set_image_decimal(v, out, p, 2, 10, 4, 0);
     benchmark::DoNotOptimize(out);
     benchmark::ClobberMemory();
   }
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-double to_chars_pass(char* out) {
-  auto t0 = std::chrono::steady_clock::now();
+void to_chars_pass() {
   for (std::int32_t v : amounts()) {
     std::to_chars(out, out + 64, v);
     benchmark::DoNotOptimize(out);
     benchmark::ClobberMemory();
   }
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-double snprintf_pass(char* out) {
-  auto t0 = std::chrono::steady_clock::now();
+void fmt_pass() {
+  for (std::int32_t v : amounts()) {
+    fmt::format_to(out, FMT_COMPILE("{}"), v);
+    benchmark::DoNotOptimize(out);
+    benchmark::ClobberMemory();
+  }
+}
+
+void snprintf_pass() {
   for (std::int32_t v : amounts()) {
     std::snprintf(out, 64, "%15.4f", v / 100.0);
     benchmark::DoNotOptimize(out);
     benchmark::ClobberMemory();
   }
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-template <double (*pass)(char*)>
-void bm_pass(benchmark::State& state) {
-  if (!check()) {
-    state.SkipWithError("set_image_decimal disagrees with printf or allocates");
+// Two layouts off the money field: Fore 3, Aft 1 (the hundredths rounded away, the integer part
+// wider than Fore) and the exponent form, which goes through the layout step.
+void general_pass() {
+  for (std::int32_t v : amounts()) {
+    int p = 0;
+    set_image_decimal(v, out, p, 2, 3, 1, 0);
+    set_image_decimal(v, out + 20, p, 2, 2, 3, 2);
+    benchmark::DoNotOptimize(out);
+    benchmark::ClobberMemory();
+  }
+}
+
+// The contenders in one loop, alternating; the allocation count covers exactly that loop.
+void bm_money_field(benchmark::State& state) {
+  if (!same_as_printf()) {
+    state.SkipWithError("set_image_decimal disagrees with printf");
     return;
   }
-  char out[64];
-  for (auto _ : state) pass(out);
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * amounts().size()));
+  cb::interleaved run(state,
+                      {{"image", [](void*) { image_pass(); }, nullptr},
+                       {"to_chars", [](void*) { to_chars_pass(); }, nullptr},
+                       {"fmt_compile", [](void*) { fmt_pass(); }, nullptr},
+                       {"snprintf", [](void*) { snprintf_pass(); }, nullptr}},
+                      static_cast<double>(amounts().size()));
+  const long before = coinfold::testing::allocation_count();
+  run.run();
+  const long allocated = coinfold::testing::allocation_count() - before;
+  run.report();
+  if (allocated != 0) {
+    std::fprintf(stderr, "the measured loop allocated %ld times\n", allocated);
+    state.SkipWithError("the measured loop allocates");
+  }
 }
+BENCHMARK(bm_money_field)->Name("money_field");
 
-struct timing {
-  double fastest = 1e30;
-  double total = 0;
-  void add(double t) {
-    fastest = std::min(fastest, t);
-    total += t;
-  }
-};
-
-// The three passes interleaved, so that the ratios compare like with like. The fastest pass
-// of each is the one least disturbed by the rest of the machine; the means are shown too.
-void bm_ratios(benchmark::State& state) {
-  if (!check()) {
-    state.SkipWithError("set_image_decimal disagrees with printf or allocates");
-    return;
-  }
-  char out[64];
-  timing image;
-  timing chars;
-  timing print;
-  for (auto _ : state) {
-    image.add(image_pass(out));
-    chars.add(to_chars_pass(out));
-    print.add(snprintf_pass(out));
-  }
-  double n = static_cast<double>(amounts().size());
-  state.counters["image_ns"] = image.fastest / n * 1e9;
-  state.counters["to_chars_ns"] = chars.fastest / n * 1e9;
-  state.counters["snprintf_ns"] = print.fastest / n * 1e9;
-  state.counters["image_per_to_chars"] = image.fastest / chars.fastest;
-  state.counters["image_per_snprintf"] = image.fastest / print.fastest;
-  state.counters["image_per_to_chars_mean"] = image.total / chars.total;
-  state.counters["image_per_snprintf_mean"] = image.total / print.total;
+// The other layouts against to_chars: what a layout off the money field costs.
+void bm_general_layout(benchmark::State& state) {
+  cb::interleaved run(state,
+                      {{"general", [](void*) { general_pass(); }, nullptr},
+                       {"to_chars", [](void*) { to_chars_pass(); }, nullptr}},
+                      static_cast<double>(amounts().size()));
+  run.run();
+  run.report();
 }
-
-BENCHMARK(bm_pass<image_pass>)->Name("set_image_decimal");
-BENCHMARK(bm_pass<to_chars_pass>)->Name("to_chars");
-BENCHMARK(bm_pass<snprintf_pass>)->Name("snprintf_15_4f");
-BENCHMARK(bm_ratios)->Name("ratios");
+BENCHMARK(bm_general_layout)->Name("general_layout");
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  amounts();  // built before any allocation is counted
+  return cb::run_benchmarks(argc, argv);
+}

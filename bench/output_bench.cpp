@@ -1,8 +1,9 @@
-// Decimal fields to a regular, stdio-buffered file: put_dec against fprintf
-// of the same amount as a double, the same bytes per value.
+// Decimal fields to a regular, stdio-buffered file: put_dec and new_line against fprintf and
+// fmt::print of the same amount as a double and against fwrite of ready lines, the same bytes
+// per value, interleaved in one loop; then how the cost grows with the number of amounts.
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -11,10 +12,12 @@
 
 #include <coinfold/decimal/decimal_aux.h>
 #include <coinfold/text_io/text_io.h>
+#include "bench/bench_support.h"
 
 namespace {
 
 namespace tio = coinfold::text_io;
+namespace cb = coinfold::bench;
 
 const std::vector<std::int32_t>& amounts() {
   static const std::vector<std::int32_t> v = [] {
@@ -25,6 +28,20 @@ const std::vector<std::int32_t>& amounts() {
     return a;
   }();
   return v;
+}
+
+// The lines as printf makes them, 16 bytes each.
+const std::string& ready_lines() {
+  static const std::string s = [] {
+    std::string r;
+    char line[32];
+    for (std::int32_t v : amounts()) {
+      int n = std::snprintf(line, sizeof line, "%15.4f\n", v / 100.0);
+      r.append(line, static_cast<std::size_t>(n));
+    }
+    return r;
+  }();
+  return s;
 }
 
 std::string scratch_path(const char* name) {
@@ -43,94 +60,138 @@ std::string slurp(const std::string& path) {
   return s;
 }
 
-void put_dec_lines(tio::text_afcb* file, const std::vector<std::int32_t>& a) {
-  for (std::int32_t v : a) {
+void put_dec_lines(tio::text_afcb* file) {
+  for (std::int32_t v : amounts()) {
     coinfold::decimal::put_dec(file, v, 10, 4, 0, 2);
     tio::new_line(file, 1);
   }
 }
 
-void fprintf_lines(std::FILE* f, const std::vector<std::int32_t>& a) {
-  for (std::int32_t v : a) std::fprintf(f, "%15.4f\n", v / 100.0);
+void fprintf_lines(std::FILE* f) {
+  for (std::int32_t v : amounts()) std::fprintf(f, "%15.4f\n", v / 100.0);
 }
 
-// A fast wrong answer must not win: both peers write the same bytes.
+void fmt_print_lines(std::FILE* f) {
+  for (std::int32_t v : amounts()) fmt::print(f, "{:15.4f}\n", v / 100.0);
+}
+
+void fwrite_lines(std::FILE* f) {
+  const char* s = ready_lines().data();
+  for (std::size_t i = 0; i < amounts().size(); ++i) fwrite_unlocked(s + 16 * i, 1, 16, f);
+}
+
+// A fast wrong answer must not win: every contender writes the same bytes.
 bool same_bytes() {
-  const std::string p1 = scratch_path("check-put"), p2 = scratch_path("check-printf");
+  const std::string p[4] = {scratch_path("check-put"), scratch_path("check-printf"),
+                            scratch_path("check-fmt"), scratch_path("check-fwrite")};
   tio::text_afcb* file = nullptr;
-  tio::open(file, tio::out_file, std::fopen(p1.c_str(), "w"));
-  put_dec_lines(file, amounts());
+  tio::open(file, tio::out_file, std::fopen(p[0].c_str(), "w"));
+  put_dec_lines(file);
   tio::close(file);
-  std::FILE* f = std::fopen(p2.c_str(), "w");
-  fprintf_lines(f, amounts());
+  std::FILE* f = std::fopen(p[1].c_str(), "w");
+  fprintf_lines(f);
   std::fclose(f);
-  bool same = slurp(p1) == slurp(p2) && !slurp(p1).empty();
-  std::remove(p1.c_str());
-  std::remove(p2.c_str());
+  f = std::fopen(p[2].c_str(), "w");
+  fmt_print_lines(f);
+  std::fclose(f);
+  f = std::fopen(p[3].c_str(), "w");
+  fwrite_lines(f);
+  std::fclose(f);
+  const std::string mine = slurp(p[0]);
+  bool same = !mine.empty() && mine == ready_lines();
+  for (int i = 1; i < 4; ++i) same = same && slurp(p[i]) == mine;
+  for (const std::string& s : p) std::remove(s.c_str());
   return same;
 }
 
-void BM_put_dec_file(benchmark::State& state) {
+struct files {
+  std::string path[4] = {scratch_path("put"), scratch_path("printf"), scratch_path("fmt"),
+                         scratch_path("fwrite")};
+  tio::text_afcb* text = nullptr;
+  std::FILE* f[4] = {};
+  files() {
+    tio::open(text, tio::out_file, std::fopen(path[0].c_str(), "w"));
+    f[0] = text->stream;
+    for (int i = 1; i < 4; ++i) f[i] = std::fopen(path[i].c_str(), "w");
+  }
+  ~files() {
+    tio::close(text);
+    for (int i = 1; i < 4; ++i) std::fclose(f[i]);
+    for (const std::string& s : path) std::remove(s.c_str());
+  }
+};
+
+void bm_put_dec_file(benchmark::State& state) {
   if (!same_bytes()) {
-    state.SkipWithError("put_dec and fprintf disagree");
+    state.SkipWithError("put_dec, fprintf, fmt::print and fwrite disagree");
     return;
   }
-  const std::string path = scratch_path("put");
-  tio::text_afcb* file = nullptr;
-  tio::open(file, tio::out_file, std::fopen(path.c_str(), "w"));
-  for (auto _ : state) {
-    put_dec_lines(file, amounts());
-    std::rewind(file->stream);
-  }
-  tio::close(file);
-  std::remove(path.c_str());
-  state.SetItemsProcessed(state.iterations() * static_cast<long>(amounts().size()));
+  files fs;
+  cb::interleaved run(
+      state,
+      {{"put_dec", [](void* c) { put_dec_lines(static_cast<files*>(c)->text); }, &fs},
+       {"fprintf", [](void* c) { fprintf_lines(static_cast<files*>(c)->f[1]); }, &fs},
+       {"fmt_print", [](void* c) { fmt_print_lines(static_cast<files*>(c)->f[2]); }, &fs},
+       {"fwrite", [](void* c) { fwrite_lines(static_cast<files*>(c)->f[3]); }, &fs}},
+      static_cast<double>(amounts().size()));
+  run.run([&](std::size_t i) { std::rewind(fs.f[i]); });
+  run.report();
 }
-BENCHMARK(BM_put_dec_file);
+BENCHMARK(bm_put_dec_file)->Name("put_dec_file");
 
-void BM_fprintf_file(benchmark::State& state) {
-  const std::string path = scratch_path("printf");
-  std::FILE* f = std::fopen(path.c_str(), "w");
+// n amounts written to a new file and the file closed: the time per amount stays flat.
+void bm_write_scale(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const std::string path = scratch_path("scale");
+  const std::vector<std::int32_t>& a = amounts();
   for (auto _ : state) {
-    fprintf_lines(f, amounts());
-    std::rewind(f);
+    tio::text_afcb* file = nullptr;
+    tio::open(file, tio::out_file, std::fopen(path.c_str(), "w"));
+    for (std::size_t i = 0; i < n; ++i) {
+      coinfold::decimal::put_dec(file, a[i % a.size()], 10, 4, 0, 2);
+      tio::new_line(file, 1);
+    }
+    tio::close(file);
   }
-  std::fclose(f);
   std::remove(path.c_str());
-  state.SetItemsProcessed(state.iterations() * static_cast<long>(amounts().size()));
+  state.counters["ns_per_amount"] = benchmark::Counter(
+      static_cast<double>(n) * 1e-9,
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(n));
 }
-BENCHMARK(BM_fprintf_file);
+BENCHMARK(bm_write_scale)
+    ->Name("write_scale")
+    ->RangeMultiplier(10)
+    ->Range(1000, 10'000'000)
+    ->Unit(benchmark::kMillisecond);
 
-// Both peers in one run, alternating, so that the ratio is measured under the
-// same conditions.
-void BM_ratio_fprintf_over_put_dec(benchmark::State& state) {
-  const std::string p1 = scratch_path("ratio-put"), p2 = scratch_path("ratio-printf");
-  tio::text_afcb* file = nullptr;
-  tio::open(file, tio::out_file, std::fopen(p1.c_str(), "w"));
-  std::FILE* f = std::fopen(p2.c_str(), "w");
-  double put_ns = 0, printf_ns = 0;
+// The same bytes through fwrite of ready lines: the share of the file system in the above.
+void bm_fwrite_scale(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const std::string path = scratch_path("scale-fwrite");
+  const char* lines = ready_lines().data();
+  const std::size_t count = amounts().size();
   for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
-    put_dec_lines(file, amounts());
-    std::rewind(file->stream);
-    auto t1 = std::chrono::steady_clock::now();
-    fprintf_lines(f, amounts());
-    std::rewind(f);
-    auto t2 = std::chrono::steady_clock::now();
-    put_ns += std::chrono::duration<double, std::nano>(t1 - t0).count();
-    printf_ns += std::chrono::duration<double, std::nano>(t2 - t1).count();
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    for (std::size_t i = 0; i < n; ++i) fwrite_unlocked(lines + 16 * (i % count), 1, 16, f);
+    std::fclose(f);
   }
-  tio::close(file);
-  std::fclose(f);
-  std::remove(p1.c_str());
-  std::remove(p2.c_str());
-  const double n = static_cast<double>(state.iterations()) * static_cast<double>(amounts().size());
-  state.counters["put_dec_ns"] = put_ns / n;
-  state.counters["fprintf_ns"] = printf_ns / n;
-  state.counters["speedup"] = printf_ns / put_ns;
+  std::remove(path.c_str());
+  state.counters["ns_per_amount"] = benchmark::Counter(
+      static_cast<double>(n) * 1e-9,
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_ratio_fprintf_over_put_dec);
+BENCHMARK(bm_fwrite_scale)
+    ->Name("fwrite_scale")
+    ->RangeMultiplier(10)
+    ->Range(1000, 10'000'000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  amounts();
+  ready_lines();
+  return cb::run_benchmarks(argc, argv);
+}

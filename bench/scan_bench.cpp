@@ -1,14 +1,14 @@
-// scan_decimal at scale 2 over money texts, beside strtold and from_chars on
-// the same texts. Each benchmark checks what it read; the summary gives the
-// ratios of the time per text.
+// scan_decimal at scale 2 over money texts, interleaved in one loop with fast_float, from_chars
+// and strtold on the same texts and with the extended steps that other literals take; then how
+// the cost grows with the length of a literal.
 #include <benchmark/benchmark.h>
+#include <fast_float/fast_float.h>
 
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <random>
 #include <string>
 #include <string_view>
@@ -16,13 +16,16 @@
 
 #include <coinfold/decimal/val_dec.h>
 #include <coinfold/decimal/val_real.h>
+#include "bench/bench_support.h"
+#include "tests/support/allocation_count.h"
 
 namespace {
 
 using coinfold::decimal::scan_decimal;
+namespace cb = coinfold::bench;
 
-// Amounts with 1 to 5 digits before the point and 2 after ("1234.56"), each
-// followed by a NUL for strtold.
+// Amounts with 1 to 5 digits before the point and 2 after ("1234.56"), each followed by a NUL
+// for strtold.
 struct money_texts {
   std::string bytes;
   std::vector<std::string_view> texts;
@@ -56,134 +59,121 @@ const money_texts& texts() {
   return t;
 }
 
-void count_texts(benchmark::State& state) {
-  state.counters["per_text"] = benchmark::Counter(
-      static_cast<double>(texts().texts.size()),
-      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
+// What each pass read, summed; checked once against the exact sum.
+std::int64_t own_sum;
+long double peer_sum;
 
-// A floating peer's sum of amounts must be the exact sum to within rounding.
-void check_sum(benchmark::State& state, long double sum, std::size_t iterations) {
-  const long double expected = static_cast<long double>(texts().cents) / 100 * iterations;
-  if (std::fabs(sum - expected) > expected * 1e-9L) state.SkipWithError("peer read wrong values");
-}
-
-void scan_decimal_bench(benchmark::State& state) {
-  const auto& t = texts();
+void scan_decimal_pass() {
   std::int64_t sum = 0;
-  std::size_t iterations = 0;
-  for (auto _ : state) {
-    for (std::string_view s : t.texts) {
-      int p = 0;
-      sum += scan_decimal(s, p, static_cast<int>(s.size()) - 1, 2);
-    }
-    benchmark::DoNotOptimize(sum);
-    ++iterations;
+  for (std::string_view s : texts().texts) {
+    int p = 0;
+    sum += scan_decimal(s, p, static_cast<int>(s.size()) - 1, 2);
   }
-  if (sum != t.cents * static_cast<std::int64_t>(iterations)) state.SkipWithError("wrong values");
-  count_texts(state);
+  benchmark::DoNotOptimize(own_sum = sum);
 }
 
 // The extended steps that scan_decimal takes for other literals.
-void scan_real_bench(benchmark::State& state) {
-  const auto& t = texts();
+void scan_real_pass() {
   std::int64_t sum = 0;
-  std::size_t iterations = 0;
-  for (auto _ : state) {
-    for (std::string_view s : t.texts) {
-      int p = 0;
-      const auto v = coinfold::decimal::scan_real(s, p, static_cast<int>(s.size()) - 1);
-      sum += static_cast<std::int64_t>(coinfold::decimal::scaled_value(v, 2));
-    }
-    benchmark::DoNotOptimize(sum);
-    ++iterations;
+  for (std::string_view s : texts().texts) {
+    int p = 0;
+    const auto v = coinfold::decimal::scan_real(s, p, static_cast<int>(s.size()) - 1);
+    sum += static_cast<std::int64_t>(coinfold::decimal::scaled_value(v, 2));
   }
-  if (sum != t.cents * static_cast<std::int64_t>(iterations)) state.SkipWithError("wrong values");
-  count_texts(state);
+  benchmark::DoNotOptimize(own_sum = sum);
 }
 
-void strtold_bench(benchmark::State& state) {
-  const auto& t = texts();
-  long double sum = 0;
-  std::size_t iterations = 0;
-  for (auto _ : state) {
-    for (std::string_view s : t.texts) sum += std::strtold(s.data(), nullptr);
-    benchmark::DoNotOptimize(sum);
-    ++iterations;
-  }
-  check_sum(state, sum, iterations);
-  count_texts(state);
-}
-
-void from_chars_bench(benchmark::State& state) {
-  const auto& t = texts();
+void fast_float_pass() {
   double sum = 0;
-  std::size_t iterations = 0;
-  for (auto _ : state) {
-    for (std::string_view s : t.texts) {
-      double v;
-      std::from_chars(s.data(), s.data() + s.size(), v);
-      sum += v;
-    }
-    benchmark::DoNotOptimize(sum);
-    ++iterations;
+  for (std::string_view s : texts().texts) {
+    double v;
+    fast_float::from_chars(s.data(), s.data() + s.size(), v);
+    sum += v;
   }
-  check_sum(state, sum, iterations);
-  count_texts(state);
+  benchmark::DoNotOptimize(peer_sum = sum);
 }
 
-BENCHMARK(scan_decimal_bench);
-BENCHMARK(scan_real_bench);
-BENCHMARK(strtold_bench);
-BENCHMARK(from_chars_bench);
-
-// Prints the console report, then how scan_decimal compares with its peers.
-class ratio_reporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) {
-      if (r.error_occurred) failed_ = true;
-      const auto c = r.counters.find("per_text");
-      if (!r.error_occurred && c != r.counters.end()) per_text_[r.benchmark_name()] = c->second;
-    }
+void from_chars_pass() {
+  double sum = 0;
+  for (std::string_view s : texts().texts) {
+    double v;
+    std::from_chars(s.data(), s.data() + s.size(), v);
+    sum += v;
   }
+  benchmark::DoNotOptimize(peer_sum = sum);
+}
 
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    const double own = time_of("scan_decimal_bench");
-    if (own <= 0) return;
-    ratio("strtold_bench", own, "strtold / scan_decimal", ">= 2");
-    ratio("from_chars_bench", own, "from_chars / scan_decimal", ">= 0.67 (within 1.5x)");
-    ratio("scan_real_bench", own, "extended steps / scan_decimal", "");
+void strtold_pass() {
+  long double sum = 0;
+  for (std::string_view s : texts().texts) sum += std::strtold(s.data(), nullptr);
+  benchmark::DoNotOptimize(peer_sum = sum);
+}
+
+// Each contender reads the right values: the exact sum for the scans, the sum to within
+// rounding for the floating peers.
+bool all_read_right() {
+  const std::int64_t cents = texts().cents;
+  const long double expected = static_cast<long double>(cents) / 100;
+  bool right = true;
+  for (auto pass : {scan_decimal_pass, scan_real_pass}) {
+    pass();
+    right = right && own_sum == cents;
   }
-
-  bool failed() const { return failed_; }
-
- private:
-  double time_of(const std::string& name) const {
-    const auto it = per_text_.find(name);
-    return it == per_text_.end() ? 0 : it->second;
+  for (auto pass : {fast_float_pass, from_chars_pass, strtold_pass}) {
+    pass();
+    right = right && std::fabs(peer_sum - expected) <= expected * 1e-9L;
   }
+  return right;
+}
 
-  void ratio(const std::string& peer, double own, const char* label, const char* target) const {
-    const double other = time_of(peer);
-    if (other <= 0) return;
-    std::printf("%-32s %6.2f  (%.1f ns vs %.1f ns per text)%s%s\n", label, other / own, other * 1e9,
-                own * 1e9, *target ? "  target " : "", target);
+void bm_money_texts(benchmark::State& state) {
+  if (!all_read_right()) {
+    state.SkipWithError("a contender read wrong values");
+    return;
   }
+  cb::interleaved run(state,
+                      {{"scan_decimal", [](void*) { scan_decimal_pass(); }, nullptr},
+                       {"fast_float", [](void*) { fast_float_pass(); }, nullptr},
+                       {"from_chars", [](void*) { from_chars_pass(); }, nullptr},
+                       {"strtold", [](void*) { strtold_pass(); }, nullptr},
+                       {"extended_steps", [](void*) { scan_real_pass(); }, nullptr}},
+                      static_cast<double>(texts().texts.size()));
+  const long before = coinfold::testing::allocation_count();
+  run.run();
+  const long allocated = coinfold::testing::allocation_count() - before;
+  run.report();
+  if (allocated != 0) {
+    std::fprintf(stderr, "the measured loop allocated %ld times\n", allocated);
+    state.SkipWithError("the measured loop allocates");
+  }
+}
+BENCHMARK(bm_money_texts)->Name("money_texts");
 
-  std::map<std::string, double> per_text_;
-  bool failed_ = false;
-};
+// A literal of n characters, leading zeros and then "1.25": its value fits at any length, and
+// the scan visits every digit, so the time grows linearly with n. (Many digits after the point
+// are no such literal: their whole value is gathered before the scale applies.)
+void bm_scan_length(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  std::string text(n - 4, '0');
+  text += "1.25";
+  const long before = coinfold::testing::allocation_count();
+  std::int32_t v = 0;
+  for (auto _ : state) {
+    int p = 0;
+    v = scan_decimal(text, p, static_cast<int>(text.size()) - 1, 2);
+    benchmark::DoNotOptimize(v);
+  }
+  if (coinfold::testing::allocation_count() != before) state.SkipWithError("the scan allocates");
+  if (v != 125) state.SkipWithError("wrong value");
+  state.counters["ns_per_char"] = benchmark::Counter(
+      static_cast<double>(n) * 1e-9,
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(bm_scan_length)->Name("scan_length")->RangeMultiplier(10)->Range(10, 1'000'000);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  ratio_reporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return reporter.failed() ? 1 : 0;
+  texts();
+  return cb::run_benchmarks(argc, argv);
 }

@@ -25,18 +25,43 @@ namespace {
 // adds zeros, the longest exponent form 255 + 1 + 255 + 2 + 254.
 constexpr long long work_size = 768;
 
-template <class Int, auto image_length, auto set_image>
-void put_image(text_io::text_afcb* file, Int item, int fore, int aft, int exp, std::int32_t scale) {
-  const long long n = image_length(item, scale, fore, aft, exp);
+// A bound on the image length from the layout alone, for any value of up to 64 bits: at most
+// 20 digits before the point (a carry included) and the sign, more for a negative Scale; at
+// most 10 exponent digits.
+constexpr long long image_bound(int fore, int aft, int exp, std::int32_t scale) {
+  const long long f = fore;
+  const long long a = aft > 1 ? aft : 1;
+  if (exp > 0) return (f > 2 ? f : 2) + 1 + a + 2 + (exp - 1 > 10 ? exp - 1 : 10);
+  const long long whole = 21 + (scale < 0 ? -static_cast<long long>(scale) : 0);
+  return (f > whole ? f : whole) + 1 + a;
+}
+
+// The image of a 32-bit item through the inline image path, called directly so that a layout
+// known at the call is compiled into it; the 64-bit image through its own routine.
+[[gnu::always_inline]] inline void set_image(std::int32_t v, char* s, int& p, int scale, int fore,
+                                             int aft, int exp) {
+  set_image_decimal(v, s, p, scale, fore, aft, exp);
+}
+inline void set_image(std::int64_t v, char* s, int& p, int scale, int fore, int aft, int exp) {
+  set_image_long_long_decimal(v, s, p, scale, fore, aft, exp);
+}
+
+// The image is laid out once, into a buffer on the stack, and handed on as one field: its
+// length is known only when it is written, and nothing reaches the file before the field
+// checks have passed.
+template <class Int, auto image_length>
+[[gnu::always_inline]] inline void put_image(text_io::text_afcb* file, Int item, int fore,
+                                             int aft, int exp, std::int32_t scale) {
   int p = 0;
-  if (n <= work_size) {
+  if (image_bound(fore, aft, exp, scale) <= work_size) {
     char work[work_size];
     set_image(item, work, p, scale, fore, aft, exp);
     put_item(file, std::string_view(work, static_cast<std::size_t>(p)));
     return;
   }
-  // Only a Scale far below zero gets here: each of its implied zeros is
-  // written, so the image is written whole from a buffer of its own size.
+  // Only a Scale far below zero or a layout far beyond the field range gets here: the image
+  // is written whole from a buffer of its own size.
+  const long long n = image_length(item, scale, fore, aft, exp);
   std::string image(static_cast<std::size_t>(n), '\0');
   set_image(item, image.data(), p, scale, fore, aft, exp);
   put_item(file, image);
@@ -139,14 +164,18 @@ std::int64_t gets_lld(std::string_view from, int& last, std::int32_t scale) {
 
 void put_dec(text_io::text_afcb* file, std::int32_t item, field fore, field aft, field exp,
              std::int32_t scale) {
-  put_image<std::int32_t, image_length_decimal, set_image_decimal>(file, item, fore, aft, exp,
-                                                                   scale);
+  // The layout that every amount of the money program is printed with gets its own copy of
+  // the path, compiled for those widths; every other layout takes them at run time.
+  if (fore == 10 && aft == 4 && exp == 0 && scale == 2) {
+    put_image<std::int32_t, image_length_decimal>(file, item, 10, 4, 0, 2);
+    return;
+  }
+  put_image<std::int32_t, image_length_decimal>(file, item, fore, aft, exp, scale);
 }
 
 void put_lld(text_io::text_afcb* file, std::int64_t item, field fore, field aft, field exp,
              std::int32_t scale) {
-  put_image<std::int64_t, image_length_long_long_decimal, set_image_long_long_decimal>(
-      file, item, fore, aft, exp, scale);
+  put_image<std::int64_t, image_length_long_long_decimal>(file, item, fore, aft, exp, scale);
 }
 
 void puts_dec(std::span<char> to, std::int32_t item, field aft, field exp, std::int32_t scale) {

@@ -1,6 +1,5 @@
 #include <coinfold/decimal/img_dec.h>
 
-#include <bit>
 #include <cstring>
 
 #include <coinfold/decimal/img_int.h>
@@ -59,24 +58,10 @@ int digit_count(std::int64_t x) {
   return e;
 }
 
-// Runs are short (the money field has 15 characters), and a call to memset or memcpy would
-// cost more than the run: overlapping fixed-size moves cover any length without passing it.
-[[gnu::always_inline]] inline void fill(char* q, char c, std::int64_t k) {
-  if (k >= 8) {
-    std::uint64_t w = 0x0101010101010101u * static_cast<unsigned char>(c);
-    for (std::int64_t i = 0; i + 8 < k; i += 8) std::memcpy(q + i, &w, 8);
-    std::memcpy(q + k - 8, &w, 8);
-  } else if (k >= 4) {
-    std::uint32_t w = 0x01010101u * static_cast<unsigned char>(c);
-    std::memcpy(q, &w, 4);
-    std::memcpy(q + k - 4, &w, 4);
-  } else if (k > 0) {
-    q[0] = c;
-    q[k / 2] = c;
-    q[k - 1] = c;
-  }
-}
+using image_fast::fill;
 
+// Runs are short (the money field has 15 characters), and a call to memcpy would cost more
+// than the run: overlapping fixed-size moves cover any length without passing it.
 [[gnu::always_inline]] inline void copy(char* q, const char* from, int k) {
   if (k >= 8) {
     for (int i = 0; i + 8 < k; i += 8) std::memcpy(q + i, from + i, 8);
@@ -241,7 +226,7 @@ template <class Out>
   }
 }
 
-constexpr int digit_string_size = 20;  // sign and the 19 digits of a 64-bit value
+constexpr int digit_string_size = 20;
 
 // d[1 .. ] receives the digit string of v; returns its length.
 int set_digit_string(std::int32_t v, char* d) {
@@ -251,85 +236,78 @@ int set_digit_string(std::int32_t v, char* d) {
   return p - 1;
 }
 
-// Number of digits of u, from its bit width; no branch, since digit counts vary at random
-// from one amount to the next.
-int digit_count_32(std::uint32_t u) {
-  static constexpr std::uint32_t powers[10] = {1,      10,      100,      1000,      10000,
-                                               100000, 1000000, 10000000, 100000000, 1000000000};
-  int guess =
-      (static_cast<int>(std::bit_width(u | 1)) * 1233) >> 12;  // 1233 / 4096 is just above log10(2)
-  return guess + (u >= powers[guess]);
-}
+}  // namespace
 
-// Writes the last k digits of u so that they end just before end, and drops them from u.
-[[gnu::always_inline]] inline void set_last_digits(std::uint32_t& u, char* end, int k) {
-  for (; k >= 2; k -= 2) {
-    std::uint32_t r = u % 100;
-    u /= 100;
-    end -= 2;
-    std::memcpy(end, &integer_digits::pairs[2 * r], 2);
+namespace image_fast {
+
+// The exponent form of the layout step, from the magnitude's digits: the A + 1 significant
+// digits kept are the magnitude rounded once (five units of the first dropped place added, so
+// that a dropped 5 or more carries in, away from zero), and a carry out of the first digit
+// (9.995 to 10.00) moves the exponent up by one.
+void set_exponent_form(std::int32_t v, char* s, int& p, int scale, int fore, int aft, int exp) {
+  const std::int64_t a = aft > 1 ? aft : 1;
+  std::uint32_t u = v < 0 ? 0u - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
+  const bool minus = v < 0;
+  const int k = digit_count(u);
+  int kept = k;  // significant digits left in u
+  std::int64_t x = u == 0 ? 0 : std::int64_t{k} - 1 - scale;
+  if (k > a + 1) {
+    // At most 9 digits dropped: u + 5 * 10^8 stays below 2^32.
+    const int dropped = k - static_cast<int>(a) - 1;
+    u = (u + 5 * static_cast<std::uint32_t>(powers_of_ten[dropped - 1])) /
+        static_cast<std::uint32_t>(powers_of_ten[dropped]);
+    kept = static_cast<int>(a) + 1;
+    if (u == powers_of_ten[kept]) {
+      u /= 10;  // 10.00 is 1.000 with the next exponent
+      ++x;
+    }
   }
-  if (k == 1) {
-    end[-1] = static_cast<char>('0' + u % 10);
+  char* q = s + p;
+  std::int64_t lead = fore - std::int64_t{1};
+  if (minus && lead < 1) lead = 1;
+  if (lead < 0) lead = 0;
+  fill(q, ' ', lead);
+  if (minus) q[lead - 1] = '-';
+  q += lead;
+  // The first digit, the point and A places: zeros, then the kept digits after the first.
+  q[1] = '.';
+  fill(q + 2, '0', a);
+  char* e = q + 1 + kept;  // just past the last kept digit, counting the point
+  for (int i = 1; i < kept; ++i) {
+    *--e = static_cast<char>('0' + u % 10);
     u /= 10;
   }
-}
-
-// Writes all the digits of u so that they end just before end; returns where they start.
-[[gnu::always_inline]] inline char* set_all_digits(std::uint32_t u, char* end) {
-  while (u >= 100) {
-    std::uint32_t r = u % 100;
-    u /= 100;
-    end -= 2;
-    std::memcpy(end, &integer_digits::pairs[2 * r], 2);
+  q[0] = static_cast<char>('0' + u);
+  q += 2 + a;
+  *q++ = 'E';
+  *q++ = x < 0 ? '-' : '+';
+  const std::uint64_t ax =
+      x < 0 ? 0 - static_cast<std::uint64_t>(x) : static_cast<std::uint64_t>(x);
+  int digits = 1;
+  for (std::uint64_t t = ax; t >= 10; t /= 10) ++digits;
+  const std::int64_t zeros = std::int64_t{exp} - 1 - digits;
+  if (zeros > 0) {
+    fill(q, '0', zeros);
+    q += zeros;
   }
-  if (u >= 10) {
-    end -= 2;
-    std::memcpy(end, &integer_digits::pairs[2 * u], 2);
-  } else {
-    *--end = static_cast<char>('0' + u);
+  e = q + digits;
+  for (std::uint64_t t = ax;; t /= 10) {
+    *--e = static_cast<char>('0' + t % 10);
+    if (t < 10) break;
   }
-  return end;
+  q += digits;
+  p = static_cast<int>(q - s);
 }
 
-// The plain form when no digit is dropped and the integer part leaves room in fore, as for
-// every amount the money program prints: the same characters as the layout step, written
-// from the value where they belong, fraction first, then the point and the integer part.
-// The magnitude is taken in unsigned arithmetic, which -2147483648 survives and which
-// divides faster than the signed value.
-[[gnu::always_inline]] inline bool set_image_in_place(std::int32_t v, char* s, int& p, int scale,
-                                                      int fore, int aft) {
-  int a = aft > 1 ? aft : 1;
-  if (scale < 0 || scale > a) return false;
-  std::uint32_t u = v < 0 ? 0u - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
-  int before = digit_count_32(u) - scale;
-  if (before <= 0 || before >= fore) return false;
-  char* point = s + p + fore;
-  fill(s + p, ' ', fore - before - 1);
-  set_last_digits(u, point + 1 + scale, scale);
-  *point = '.';
-  char* first = set_all_digits(u, point);
-  first[-1] = v < 0 ? '-' : ' ';
-  fill(point + 1 + scale, '0', a - scale);
-  p += fore + 1 + a;
-  return true;
-}
+}  // namespace image_fast
 
-// Kept out of line so that the path above needs no large stack frame.
-[[gnu::noinline]] void set_image_laid_out(std::int32_t v, char* s, int& p, int scale, int fore,
-                                          int aft, int exp) {
+void set_image_decimal_laid_out(std::int32_t v, char* s, int& p, int scale, int fore, int aft,
+                                int exp) {
   char d[1 + 11];  // d[0] unused, then the sign and 10 digits
   int nd = set_digit_string(v, d);
   writer out(s, p);
   lay_out(d, nd, out, scale, fore, aft, exp);
   p = out.p();
-}
-
-}  // namespace
-
-void set_image_decimal(std::int32_t v, char* s, int& p, int scale, int fore, int aft, int exp) {
-  if (exp <= 0 && set_image_in_place(v, s, p, scale, fore, aft)) return;
-  set_image_laid_out(v, s, p, scale, fore, aft, exp);
 }
 
 void set_decimal_digits(const char* digs, int nd, char* s, int& p, int scale, int fore, int aft,

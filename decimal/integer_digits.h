@@ -1,5 +1,5 @@
-// Decimal digits of whole numbers, shared by the integer and decimal images.
-// Internal to decimal/: no public header includes it.
+// Decimal digits of whole numbers, shared by the integer and decimal images and by the
+// inline image path of img_fast.h.
 #pragma once
 
 #include <array>

@@ -62,10 +62,14 @@ void put(char item) {
 }
 
 void put(text_afcb* file, std::string_view item) {
-  check_output(file);
+  // The checks' common outcome is tested here and the checking routines, which raise, are
+  // called only when one fails: a field costs little more than its write.
+  if (!file || file->mode == in_file) [[unlikely]]
+    check_output(file);
   if (item.empty()) return;
-  if (file->line_length == 0) {
-    check_room(file->col, item.size());
+  if (file->line_length == 0) [[likely]] {
+    if (item.size() > static_cast<std::size_t>(count_last - file->col)) [[unlikely]]
+      check_room(file->col, item.size());
     write_buf(file, item.data(), item.size());
     file->col += static_cast<count>(item.size());
   } else {
@@ -113,12 +117,21 @@ void put_line(std::string_view item) {
 
 void new_line(text_afcb* file, positive_count spacing) {
   if (spacing < 1) runtime::rcheck_04("a-textio", 901);
-  check_output(file);
+  if (!file || file->mode == in_file) [[unlikely]]
+    check_output(file);
+  if (spacing == 1 && file->page_length == 0 && file->line != count_last) [[likely]] {
+    putc(LM, file);
+    ++file->line;
+    file->col = 1;
+    return;
+  }
   for (positive_count k = 0; k < spacing; ++k) {
     bool page_ends = file->page_length != 0 && file->line >= file->page_length;
     // The LM is counted before a PM resets the line, so both must have room.
-    check_room(file->line, 1);
-    if (page_ends) check_room(file->page, 1);
+    if (file->line == count_last || (page_ends && file->page == count_last)) [[unlikely]] {
+      check_room(file->line, 1);
+      check_room(file->page, 1);
+    }
     putc(LM, file);
     ++file->line;
     if (page_ends) {

@@ -112,6 +112,35 @@ TEST_F(FieldFile, WidestLayoutsAreWrittenWhole) {
   EXPECT_GT(expected.size(), 2000u);
 }
 
+// Each field is the layout step's image, whether the layout is the money program's, another
+// one the inline image path takes, one it leaves to the layout step, or one whose image only
+// just fits the stack buffer or needs one of its own; the column counts every character.
+TEST_F(FieldFile, EachFieldIsTheLaidOutImage) {
+  struct layout {
+    int scale, fore, aft, exp;
+  } layouts[] = {{2, 10, 4, 0},       {2, 10, 4, 1},       {2, 9, 4, 0},        {3, 10, 4, 0},
+                 {2, 10, 1, 0},       {0, 1, 0, 0},        {9, 2, 12, 0},       {-3, 4, 2, 0},
+                 {2, 255, 255, 0},    {-490, 255, 255, 0}, {-491, 255, 255, 0}, {-492, 255, 255, 0},
+                 {-600, 255, 255, 0}, {-10, 255, 255, 255}};
+  const std::int32_t values[] = {
+      0, 1, -1, 99, -100, 300'000, -300'000, 2147483647, -2147483647 - 1, 123'456'789};
+  std::string expected;
+  long long col = 1;
+  for (const layout& l : layouts) {
+    for (std::int32_t v : values) {
+      const long long n = image_length_decimal(v, l.scale, l.fore, l.aft, l.exp);
+      std::string image(static_cast<std::size_t>(n), '?');
+      int p = 0;
+      set_image_decimal_laid_out(v, image.data(), p, l.scale, l.fore, l.aft, l.exp);
+      expected += image;
+      col += n;
+      put_dec(file_, v, l.fore, l.aft, l.exp, l.scale);
+      ASSERT_EQ(tio::col(file_), col) << "v " << v << " scale " << l.scale;
+    }
+  }
+  EXPECT_EQ(contents(), expected);
+}
+
 TEST_F(FieldFile, NoAllocation) {
   put_dec(file_, 1, 10, 4, 0, 2);  // the stream's buffer comes from the C library
   char s[32];

@@ -422,6 +422,67 @@ TEST(ImageDecimal, SameAsTheLayoutStep) {
   }
 }
 
+// The values at every digit count and sign change, runs of nines to carry, and some at random.
+std::vector<std::int32_t> edge_values() {
+  std::vector<std::int32_t> values = {0, int32_min, int32_min + 1, int32_max};
+  for (std::int64_t t = 1; t <= 1000000000; t *= 10) {
+    for (std::int64_t v : {t - 1, t, t + 1, 5 * t, -t + 1, -t, -t - 1, -5 * t, 95 * (t / 10)}) {
+      if (fits_32(v)) values.push_back(static_cast<std::int32_t>(v));
+    }
+  }
+  std::mt19937 rng(4242);
+  for (int i = 0; i < 40; ++i) {
+    values.push_back(static_cast<std::int32_t>(rng()));
+    values.push_back(static_cast<std::int32_t>(rng() % 20000001) - 10000000);
+  }
+  return values;
+}
+
+// set_image_decimal gives the layout step's image byte for byte, and neither writes outside it.
+void expect_same_as_laid_out(std::int32_t v, int scale, int fore, int aft, int exp) {
+  SCOPED_TRACE(::testing::Message() << "v " << v << " scale " << scale << " fore " << fore
+                                    << " aft " << aft << " exp " << exp);
+  std::int64_t n = image_length_decimal(v, scale, fore, aft, exp);
+  std::string laid_out =
+      written([&](char* s, int& p) { set_image_decimal_laid_out(v, s, p, scale, fore, aft, exp); },
+              n, static_cast<std::size_t>(n));
+  EXPECT_EQ(written([&](char* s, int& p) { set_image_decimal(v, s, p, scale, fore, aft, exp); }, n,
+                    static_cast<std::size_t>(n)),
+            laid_out);
+}
+
+// The plain form on every layout near the ones the inline path takes.
+TEST(ImageDecimal, InlinePathSameAsLaidOut) {
+  const std::vector<std::int32_t> values = edge_values();
+  for (int scale = -1; scale <= 11; ++scale) {
+    for (int fore = -1; fore <= 20; ++fore) {
+      for (int aft = -1; aft <= 13; ++aft) {
+        for (std::int32_t v : values) {
+          expect_same_as_laid_out(v, scale, fore, aft, 0);
+          if (::testing::Test::HasFailure()) return;
+        }
+      }
+    }
+  }
+}
+
+// The exponent form, at scales as far as the exponent reaches.
+TEST(ImageDecimal, ExponentFormSameAsLaidOut) {
+  const std::vector<std::int32_t> values = edge_values();
+  for (int scale : {-12, -1, 0, 1, 2, 3, 9, 10, 14, 300, int32_max, int32_min, int32_min + 5}) {
+    for (int fore : {-1, 0, 1, 2, 3, 7, 12}) {
+      for (int aft = -1; aft <= 11; ++aft) {
+        for (int exp : {1, 2, 3, 5, 12}) {
+          for (std::int32_t v : values) {
+            expect_same_as_laid_out(v, scale, fore, aft, exp);
+            if (::testing::Test::HasFailure()) return;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(ImageDecimal, NoHeapOnTheImagePath) {
   char s[800];
   std::int64_t sum = 0;
