@@ -1,3 +1,4 @@
+// The image of a 32-bit integer: its sign and decimal digits, as text.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The exact image of a 64-bit scaled integer laid out by fore, aft and exp.
 #pragma once
 
 #include <cstdint>

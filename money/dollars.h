@@ -1,5 +1,5 @@
 // Decimal fixed-point types held as scaled 32- or 64-bit integers, their
-// comparisons and text, and the money type dollars.
+// comparisons, their text and its parse, and the money type dollars.
 #pragma once
 
 #include <compare>
@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <source_location>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <version>
 
@@ -52,6 +53,14 @@ struct site {
     return {file, static_cast<int>(where.line())};
   }
 };
+
+// The count, in units of 10^-scale, of the one literal that text holds, for
+// parse below; a count outside first .. last fails with the message naming
+// instance.
+std::int32_t parse_count(std::string_view text, int scale, std::int32_t first, std::int32_t last,
+                         site instance);
+std::int64_t parse_count(std::string_view text, int scale, std::int64_t first, std::int64_t last,
+                         site instance);
 
 // The two representations a decimal fixed-point type may have.
 template <class Rep>
@@ -106,6 +115,27 @@ class basic_fixed_decimal {
     basic_fixed_decimal d;
     d.store(value, where);
     return d;
+  }
+
+  // The value of a whole text: one literal, read as decimal input reads a
+  // string, with nothing but blanks (spaces and horizontal tabs) before or
+  // after it. It fails, checking in this order, with:
+  //   end_error "a-tigeau:452"   the text is empty or all blanks;
+  //   data_error "a-tideau:121"  it does not begin with a literal, or the
+  //                              literal's value does not fit the count's
+  //                              word ("a-tideau:145" for a 64-bit count);
+  //   data_error "a-tigeau:64"   anything but blanks follows the literal
+  //                              (a line terminator is not a blank), as in
+  //                              a field of the text's own width;
+  //   data_error "a-tideio:90 instantiated at <file>:<line>"
+  //                              the value lies outside the type's range.
+  // The place named is the caller's, or the site given.
+  static basic_fixed_decimal parse(std::string_view text, site instance) {
+    return basic_fixed_decimal(parse_count(text, Scale, First, Last, instance));
+  }
+  static basic_fixed_decimal parse(std::string_view text,
+                                   source_place where = source_place::current()) {
+    return parse(text, site::from(where));
   }
 
   // Two values of one type compare as their counts.

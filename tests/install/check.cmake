@@ -30,10 +30,18 @@ if(STEP STREQUAL "install")
   if(NOT EXISTS ${prefix}/bin/coinfold)
     message(FATAL_ERROR "coinfold not installed")
   endif()
+  # Every library, the conversions under the field I/O too.
+  foreach(lib runtime text_io conversions decimal money)
+    file(GLOB_RECURSE found ${prefix}/*/libcoinfold_${lib}.a)
+    if(NOT found)
+      message(FATAL_ERROR "libcoinfold_${lib}.a not installed")
+    endif()
+  endforeach()
   # Only the public headers are installed.
   foreach(h runtime/exception_table.h runtime/traceback.h runtime/system_lock.h
             runtime/fault_map.h runtime/platform/files.h text_io/text_io_impl.h
-            decimal/img_dec.h decimal/val_dec.h decimal/generic_aux.h)
+            decimal/img_dec.h decimal/val_dec.h decimal/soft_extended.h
+            decimal/generic_aux.h)
     if(EXISTS ${prefix}/include/coinfold/${h})
       message(FATAL_ERROR "internal header ${h} installed")
     endif()

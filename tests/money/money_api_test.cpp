@@ -1,14 +1,17 @@
 // The money types as a user meets them: comparisons, values made from
-// run-time counts with the range check, the 64-bit twin, and to_string.
+// run-time counts with the range check, the 64-bit twin, to_string, and
+// parse.
 #include <gtest/gtest.h>
 
 #include <compare>
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include <coinfold/money/dollars.h>
 #include <coinfold/runtime/exceptions.h>
+#include <coinfold/runtime/io_exceptions.h>
 #include "tests/support/failure.h"
 
 namespace {
@@ -175,6 +178,115 @@ TEST(MoneyText, AWidthOutsideTheFieldFailsAtTheCaller) {
   EXPECT_FAILURE(to_string(d, 256, 2), &rt::constraint_error, range_check_here(__LINE__));
   EXPECT_FAILURE(to_string(d, 7, -1), &rt::constraint_error, range_check_here(__LINE__));
   EXPECT_FAILURE(to_string(d, 7, 2, 256), &rt::constraint_error, range_check_here(__LINE__));
+}
+
+// The message of a parse whose value lay outside its type's range, at this
+// file's line.
+std::string out_of_range_here(int line) {
+  return "a-tideio:90 instantiated at money_api_test.cpp:" + std::to_string(line);
+}
+
+TEST(MoneyParse, AWholeTextGivesItsAmount) {
+  struct {
+    const char* label;
+    std::string_view text;
+    std::int32_t count;
+  } cases[] = {
+      {"plain", "12.50", 1'250},
+      {"to_string's text", "   3000.00", 300'000},
+      {"blanks around", " \t12.50\t ", 1'250},
+      {"no point", "12", 1'200},
+      {"underscores", "1_000.5", 100'050},
+      {"exponent", "3.00E+03", 300'000},
+      {"small exponent", "3.0e-2", 3},
+      {"based", "16#1.8#", 150},
+      {"the top", "100000.00", 10'000'000},
+      {"zero", "0.0", 0},
+      {"plus sign", "+1.25", 125},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(dollars::parse(c.text).count(), c.count);
+  }
+  EXPECT_EQ(balance::parse("-1000.000"), balance::literal(-1'000'000));
+  EXPECT_EQ(balance::parse(" -0.005"), balance::literal(-5));
+  EXPECT_EQ(hundreds::parse("12300.0"), hundreds::literal(123));
+  EXPECT_EQ(ledger::parse("-90000000000000000.00").count(), -9'000'000'000'000'000'000);
+  EXPECT_EQ(ledger::parse("89999999999999999.99").count(), 8'999'999'999'999'999'999);
+}
+
+TEST(MoneyParse, ATextThatIsNotOneLiteralFailsAsTheStringInput) {
+  struct {
+    const char* label;
+    std::string_view text;
+    rt::exception_id identity;
+    const char* message;
+  } cases[] = {
+      {"empty", "", &rt::end_error, "a-tigeau:452"},
+      {"all blanks", " \t ", &rt::end_error, "a-tigeau:452"},
+      {"a word", "abc", &rt::data_error, "a-tideau:121"},
+      {"too large for the count", "99999999999999999999", &rt::data_error, "a-tideau:121"},
+      {"too large by its exponent", "1E10", &rt::data_error, "a-tideau:121"},
+      {"a line terminator first", "\n12.50", &rt::data_error, "a-tideau:121"},
+      {"a letter after", "12.50x", &rt::data_error, "a-tigeau:64"},
+      {"a word after a blank", "12.50 dollars", &rt::data_error, "a-tigeau:64"},
+      {"a second point", "12.50.3", &rt::data_error, "a-tigeau:64"},
+      {"two literals", "1.00 2.00", &rt::data_error, "a-tigeau:64"},
+      {"a line terminator after", "12.50\n", &rt::data_error, "a-tigeau:64"},
+      {"a nul after", std::string_view("12.50\0", 6), &rt::data_error, "a-tigeau:64"},
+      {"out of range and more", "100000.01x", &rt::data_error, "a-tigeau:64"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    dollars d = dollars::literal(7);
+    EXPECT_FAILURE(d = dollars::parse(c.text), c.identity, c.message);
+    EXPECT_EQ(d, dollars::literal(7));
+  }
+  EXPECT_FAILURE(ledger::parse("abc"), &rt::data_error, "a-tideau:145");
+  EXPECT_FAILURE(ledger::parse("1.00 x"), &rt::data_error, "a-tigeau:64");
+}
+
+TEST(MoneyParse, AValueOutsideTheRangeNamesTheCaller) {
+  // clang-format off
+  EXPECT_FAILURE(dollars::parse("100000.01"), &rt::data_error, out_of_range_here(__LINE__));
+  EXPECT_FAILURE(dollars::parse("-0.01"), &rt::data_error, out_of_range_here(__LINE__));
+  EXPECT_FAILURE(ledger::parse("90000000000000000.01"), &rt::data_error, out_of_range_here(__LINE__));
+  EXPECT_FAILURE(hundreds::parse("100100"), &rt::data_error, out_of_range_here(__LINE__));
+  // clang-format on
+  EXPECT_FAILURE(dollars::parse("200000", {"driver", 31}), &rt::data_error,
+                 "a-tideio:90 instantiated at driver:31");
+}
+
+TEST(MoneyParse, ToStringReadsBackAsTheSameAmount) {
+  const std::int32_t dollar_counts[] = {0,   1,      9,       10,        99,
+                                        100, 12'345, 300'000, 9'999'999, 10'000'000};
+  for (const std::int32_t count : dollar_counts) {
+    SCOPED_TRACE(count);
+    const dollars d = dollars::checked(count);
+    EXPECT_EQ(dollars::parse(to_string(d)), d);
+    EXPECT_EQ(dollars::parse(to_string(d, 1, 10, 3)), d);
+    EXPECT_EQ(dollars::parse(to_string(d, 0, 5)), d);
+  }
+  const std::int32_t balance_counts[] = {-1'000'000, -999'999, -5, -1, 0, 1, 999'999, 1'000'000};
+  for (const std::int32_t count : balance_counts) {
+    SCOPED_TRACE(count);
+    const balance b = balance::checked(count);
+    EXPECT_EQ(balance::parse(to_string(b)), b);
+    EXPECT_EQ(balance::parse(to_string(b, 1, 10, 2)), b);
+  }
+  const std::int64_t ledger_counts[] = {-9'000'000'000'000'000'000, -1, 0, 12'345,
+                                        8'999'999'999'999'999'999};
+  for (const std::int64_t count : ledger_counts) {
+    SCOPED_TRACE(count);
+    const ledger l = ledger::checked(count);
+    EXPECT_EQ(ledger::parse(to_string(l)), l);
+    EXPECT_EQ(ledger::parse(to_string(l, 1, 20, 3)), l);
+  }
+  for (const std::int32_t count : {0, 1, 123, 1000}) {
+    SCOPED_TRACE(count);
+    const hundreds h = hundreds::checked(count);
+    EXPECT_EQ(hundreds::parse(to_string(h)), h);
+  }
 }
 
 }  // namespace
