@@ -274,7 +274,10 @@ TEST_F(SoftExtendedHardware, IntegersAndTableRows) {
   EXPECT_EQ(show(bits_of(1.0L / 3)), "3FFD:AAAAAAAAAAAAAAAB");
   EXPECT_EQ(show(bits_of(0x1p64L + 1)), "403F:8000000000000000");
   EXPECT_EQ(show(bits_of(1e22L)), show(bits_of(sx(1000000000000) * sx(10000000000))));
-  const long double nan = 0.0L * __builtin_infl();
+  // Operands the compiler cannot fold: the hardware's own invalid result.
+  volatile long double zero = 0.0L;
+  volatile long double infinity = __builtin_infl();
+  const long double nan = zero * infinity;
   EXPECT_EQ(show(bits_of(nan)), "FFFF:C000000000000000");
 }
 

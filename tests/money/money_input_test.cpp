@@ -183,9 +183,11 @@ TEST(DollarInput, MessagesNameTheInstance) {
 TEST(DollarInput, WidthOutsideTheFieldRange) {
   input in("12");
   dollars item = dollars::literal(3);
+  // The call on a line of its own: compilers give a call that a macro spans
+  // different lines.
   const std::string where = "money_input_test:" + std::to_string(__LINE__ + 1);
-  EXPECT_FAILURE(dollar_io.get(in.file, item, -1), &rt::constraint_error,
-                 where + " range check failed");
+  const auto get = [&] { dollar_io.get(in.file, item, -1); };
+  EXPECT_FAILURE(get(), &rt::constraint_error, where + " range check failed");
   EXPECT_EQ(item.count(), 3);
   EXPECT_EQ(in.rest(), "12");
 }
