@@ -9,7 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <string_view>
+#include <type_traits>
 
 #include <coinfold/decimal/val_dec.h>
 #include <coinfold/decimal/val_lld.h>
@@ -48,7 +48,12 @@ template <class Scan>
 outcome run(Scan scan, int p) {
   outcome o{{}, p};
   try {
-    o.result = std::to_string(scan(o.p));
+    const auto v = scan(o.p);
+    // An extended result, hardware or software, is exact as a long double.
+    if constexpr (std::is_integral_v<decltype(v)>)
+      o.result = std::to_string(v);
+    else
+      o.result = std::to_string(static_cast<long double>(v));
   } catch (const rt::failure&) {
     o.result = std::string(rt::exception_message(rt::current_occurrence()));
   }
