@@ -35,8 +35,9 @@ requires(!std::is_convertible_v<Main, void (*)()> &&
       const_cast<void*>(static_cast<const volatile void*>(std::addressof(main_procedure))));
 }
 
+// Initialises the units once; start calls it. The shutdown step, moxfinal,
+// is in shutdown.h.
 void moxinit();
-void moxfinal();
 
 // Units above the run time hook their initialisation into moxinit's fixed
 // order. Registering twice replaces the earlier procedure.
