@@ -1,4 +1,7 @@
-// Failure identities, occurrences and the raising operations.
+// The raising operations, the handlers and the trace settings of failures.
+//
+// The identity and occurrence records are in exception_data.h, included
+// here.
 //
 // A failure is raised by filling the one current occurrence and throwing a
 // runtime::failure, which carries only the identity that the occurrence also
