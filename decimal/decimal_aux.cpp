@@ -13,8 +13,8 @@
 #include <coinfold/decimal/val_dec.h>
 #include <coinfold/decimal/val_lld.h>
 #include <coinfold/runtime/exceptions.h>
+#include <coinfold/runtime/float_control.h>
 #include <coinfold/runtime/io_exceptions.h>
-#include <coinfold/runtime/platform/process.h>
 
 namespace coinfold::decimal {
 
@@ -100,7 +100,7 @@ Int get_field(text_io::text_afcb* file, int width, std::int32_t scale) {
     if (load_real_value(file, buf, stop, scale, value) &&
         value >= std::numeric_limits<Int>::min() && value <= std::numeric_limits<Int>::max()) {
       // The scan would give the same value, and reset the control word.
-      runtime::platform::reset_float_control();
+      runtime::reset_float_control();
       return static_cast<Int>(value);
     }
     // More characters than the buffer holds: the literal cannot be read

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include <coinfold/decimal/generic_aux.h>
-#include <coinfold/runtime/platform/files.h>
+#include <coinfold/runtime/file_services.h>
 
 namespace coinfold::decimal {
 
@@ -155,14 +155,13 @@ bool load_buffered(text_afcb* file, std::span<char> buf, int& ptr, std::int32_t 
   if (!file || file->before_lm || file->mode == text_io::out_file ||
       file->mode == text_io::append_file)
     return false;
-  if (runtime::platform::buffered_begin(file->stream) ==
-      runtime::platform::buffered_end(file->stream)) {
+  if (runtime::host::buffered_begin(file->stream) == runtime::host::buffered_end(file->stream)) {
     // An empty buffer is filled by one read and a push-back of what it gave.
-    const int ch = runtime::platform::fgetc_nolock(file->stream);
-    if (ch == EOF || runtime::platform::ungetc_nolock(ch, file->stream) == EOF) return false;
+    const int ch = runtime::host::fgetc_nolock(file->stream);
+    if (ch == EOF || runtime::host::ungetc_nolock(ch, file->stream) == EOF) return false;
   }
-  const char* const begin = runtime::platform::buffered_begin(file->stream);
-  const char* const end = runtime::platform::buffered_end(file->stream);
+  const char* const begin = runtime::host::buffered_begin(file->stream);
+  const char* const end = runtime::host::buffered_end(file->stream);
   const char* q = begin;
   text_io::count col = file->col;
   text_io::count lines = 0;
@@ -203,7 +202,7 @@ bool load_buffered(text_afcb* file, std::span<char> buf, int& ptr, std::int32_t 
   ptr += static_cast<int>(n);
   file->col = col + static_cast<text_io::count>(n);
   file->line += lines;
-  runtime::platform::skip_buffered(file->stream, static_cast<std::size_t>(stop - begin));
+  runtime::host::skip_buffered(file->stream, static_cast<std::size_t>(stop - begin));
   return true;
 }
 

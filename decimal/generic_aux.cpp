@@ -3,8 +3,8 @@
 #include <climits>
 #include <cstdio>
 
+#include <coinfold/runtime/file_services.h>
 #include <coinfold/runtime/io_exceptions.h>
-#include <coinfold/runtime/platform/files.h>
 #include <coinfold/text_io/file_io.h>
 
 namespace coinfold::decimal {
@@ -17,14 +17,14 @@ constexpr int eof = text_io::eof_char;
 
 // getc and ungetc, inline in the loaders.
 inline int read_char(text_afcb* file) {
-  const int ch = runtime::platform::fgetc_nolock(file->stream);
+  const int ch = runtime::host::fgetc_nolock(file->stream);
   if (ch == eof && std::ferror(file->stream))
     runtime::raise_exception_always(&runtime::device_error, "a-tigeau:101");
   return ch;
 }
 
 inline void push_back(int ch, text_afcb* file) {
-  if (ch != eof && runtime::platform::ungetc_nolock(ch, file->stream) == EOF)
+  if (ch != eof && runtime::host::ungetc_nolock(ch, file->stream) == EOF)
     runtime::raise_exception_always(&runtime::device_error, "a-tigeau:471");
 }
 
@@ -102,7 +102,7 @@ void ungetc(int ch, text_afcb* file) {
 }
 
 int nextc(text_afcb* file) {
-  const int ch = runtime::platform::fgetc_nolock(file->stream);
+  const int ch = runtime::host::fgetc_nolock(file->stream);
   if (ch == eof) {
     if (std::ferror(file->stream))
       runtime::raise_exception_always(&runtime::device_error, "a-tigeau:401");

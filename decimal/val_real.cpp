@@ -8,7 +8,7 @@
 #include <coinfold/decimal/exn_llf.h>
 #include <coinfold/decimal/val_util.h>
 #include <coinfold/runtime/exceptions.h>
-#include <coinfold/runtime/platform/process.h>
+#include <coinfold/runtime/float_control.h>
 
 // Values are defined by the x87 80-bit format: a 64-bit significand, every
 // step rounded to nearest. Another long double would give other values; the
@@ -208,7 +208,7 @@ bool is_digit_at(std::string_view s, int i, int max) {
 
 template <class F>
 F scan_real(std::string_view s, int& p, int max) {
-  runtime::platform::reset_float_control();
+  runtime::reset_float_control();
   max = bounded_max(s, max);
   int start;
   const bool minus = scan_sign(s, p, max, start);
@@ -288,7 +288,7 @@ soft_extended scaled_value(soft_extended v, std::int32_t scale) {
 // (-T - 1, -T)), so the truncation gives back exactly T.
 bool scan_plain_decimal(std::string_view s, int& p, int max, std::int32_t scale,
                         std::int64_t& value) {
-  runtime::platform::reset_float_control();
+  runtime::reset_float_control();
   if (scale < 0 || scale > max_plain_scale) return false;
   max = bounded_max(s, max);
   int i = p;

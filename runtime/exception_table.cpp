@@ -9,6 +9,10 @@ namespace coinfold::runtime {
 
 namespace {
 
+constexpr exception_data predefined(const char* name, std::uint32_t length, bool others = false) {
+  return {others, 'A', length, name, nullptr, 0, nullptr};
+}
+
 // Bucket k (1 .. 37) is htable[k - 1].
 exception_id htable[htable_size];
 
@@ -24,6 +28,13 @@ exception_id lookup(std::string_view name) {
 }
 
 }  // namespace
+
+exception_data constraint_error = predefined("CONSTRAINT_ERROR", 17);
+exception_data numeric_error = predefined("NUMERIC_ERROR", 14);
+exception_data program_error = predefined("PROGRAM_ERROR", 14);
+exception_data storage_error = predefined("STORAGE_ERROR", 14);
+exception_data tasking_error = predefined("TASKING_ERROR", 14);
+exception_data _abort_signal = predefined("_ABORT_SIGNAL", 14, true);
 
 int hash(std::string_view full_name) noexcept {
   unsigned char h = 0;

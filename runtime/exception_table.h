@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-#include <coinfold/runtime/exceptions.h>
+#include <coinfold/runtime/exception_data.h>
 
 namespace coinfold::runtime {
 

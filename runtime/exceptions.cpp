@@ -4,8 +4,8 @@
 #include <charconv>
 #include <cstring>
 
+#include <coinfold/runtime/exception_information.h>
 #include <coinfold/runtime/exception_table.h>
-#include <coinfold/runtime/last_chance.h>
 #include <coinfold/runtime/traceback.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -29,10 +29,6 @@ extern "C" const char __stop_coinfold_raise[];
 namespace coinfold::runtime {
 
 namespace {
-
-constexpr exception_data predefined(const char* name, std::uint32_t length, bool others = false) {
-  return {others, 'A', length, name, nullptr, 0, nullptr};
-}
 
 exception_occurrence the_occurrence;
 
@@ -117,12 +113,10 @@ RAISE_PATH void capture_call_chain(exception_occurrence& x) {
 
 }  // namespace
 
-exception_data constraint_error = predefined("CONSTRAINT_ERROR", 17);
-exception_data numeric_error = predefined("NUMERIC_ERROR", 14);
-exception_data program_error = predefined("PROGRAM_ERROR", 14);
-exception_data storage_error = predefined("STORAGE_ERROR", 14);
-exception_data tasking_error = predefined("TASKING_ERROR", 14);
-exception_data _abort_signal = predefined("_ABORT_SIGNAL", 14, true);
+exception_trace_kind exception_trace = exception_trace_kind::no_trace;
+int gl_exception_tracebacks = 0;
+void (*global_action)(const exception_occurrence&) = nullptr;
+bool raise_hook_initialized = false;
 
 const exception_occurrence null_occurrence = make_null_occurrence();
 
@@ -406,6 +400,24 @@ exception_occurrence string_to_eo(std::string_view s) {
   }
   if (more) bad_stream_input();
   return x;
+}
+
+void notify_exception(const exception_occurrence& x, bool is_unhandled) {
+  if (!x.id->not_handled_by_others &&
+      (exception_trace == exception_trace_kind::every_raise ||
+       (exception_trace == exception_trace_kind::unhandled_raise && is_unhandled))) {
+    to_stderr("\n");
+    if (is_unhandled) to_stderr("Unhandled ");
+    to_stderr("Exception raised");
+    to_stderr("\n");
+    append_info_e_info(x, {}, 0);
+  }
+  if (raise_hook_initialized && x.id->raise_hook) x.id->raise_hook(x);
+  if (global_action) global_action(x);
+}
+
+void notify_unhandled_exception() {
+  notify_exception(current_occurrence(), true);
 }
 
 void notify_handled_exception() {

@@ -1,4 +1,7 @@
-// Failure identities, occurrences and the raising operations.
+// The raising operations, the handlers and the trace settings of failures.
+//
+// The identity and occurrence records are in exception_data.h, included
+// here.
 //
 // A failure is raised by filling the one current occurrence and throwing a
 // runtime::failure, which carries only the identity that the occurrence also
@@ -10,48 +13,32 @@
 #include <string>
 #include <string_view>
 
+#include <coinfold/runtime/exception_data.h>
+
 namespace coinfold::runtime {
 
-struct exception_occurrence;
-
-struct exception_data {
-  bool not_handled_by_others;
-  char lang;
-  std::uint32_t name_length;  // strlen(full_name) + 1
-  const char* full_name;
-  exception_data* htable_ptr;
-  std::uint32_t import_code;
-  void (*raise_hook)(const exception_occurrence&);
+// Trace settings. A program sets them before it raises; the defaults give
+// the short report and no trace.
+enum class exception_trace_kind : std::uint8_t {
+  no_trace = 0,
+  every_raise = 1,
+  unhandled_raise = 2
 };
-using exception_id = exception_data*;
-
-inline constexpr int max_message_length = 200;
-inline constexpr int max_tracebacks = 50;
-
-struct exception_occurrence {
-  exception_id id = nullptr;
-  std::uint32_t msg_length = 0;
-  char msg[max_message_length] = {};
-  bool cleanup_flag = false;
-  bool exception_raised = false;
-  std::uint32_t pid = 0;
-  std::int32_t num_tracebacks = 0;
-  void* tracebacks[max_tracebacks] = {};
-  void* private_data = nullptr;
-};
-
-// Predefined identities.
-extern exception_data constraint_error;
-extern exception_data numeric_error;
-extern exception_data program_error;
-extern exception_data storage_error;
-extern exception_data tasking_error;
-extern exception_data _abort_signal;
+extern exception_trace_kind exception_trace;
+extern int gl_exception_tracebacks;  // non-zero: each raise captures its call chain
+extern void (*global_action)(const exception_occurrence&);
+extern bool raise_hook_initialized;
 
 namespace detail {
 // Set by a raise until its exception object exists: a terminate without a
 // current exception while it is set is a raise that found no memory.
 extern bool awaiting_exception_object;
+
+// Called in a handler: makes the C++ exception being handled the current
+// occurrence. A failure is one already; any other exception is given an
+// identity (storage_error for std::bad_alloc, program_error with what()
+// for another std::exception, program_error otherwise). Allocates nothing.
+void set_current_from_exception() noexcept;
 }  // namespace detail
 
 // The one propagation type. It holds the identity only; the message and the
@@ -63,7 +50,12 @@ class failure {
   struct raised {};
   failure(exception_id id, raised) noexcept : id_(id) { detail::awaiting_exception_object = false; }
   exception_id id() const noexcept { return id_; }
-  const char* what() const noexcept { return id_->full_name; }
+  // "NAME : message", or the name alone when the message is empty, as the
+  // report of an unhandled failure gives it. The text is made from the
+  // current occurrence when it is of this identity (the name alone
+  // otherwise), into a buffer of the calling thread that the next what() on
+  // the thread overwrites. A name is cut to its first 256 characters.
+  const char* what() const noexcept;
 
  private:
   exception_id id_;
@@ -151,6 +143,11 @@ std::string eid_to_string(exception_id id);
 std::string eo_to_string(const exception_occurrence& x);
 exception_id string_to_eid(std::string_view s);
 exception_occurrence string_to_eo(std::string_view s);
+
+// The raise trace: writes the occurrence to standard error as the settings
+// ask, then calls the identity's raise hook and the global action.
+void notify_exception(const exception_occurrence& x, bool is_unhandled);
+void notify_unhandled_exception();
 
 // Handlers. A plain catch of runtime::failure works too; these helpers also
 // honour not_handled_by_others and report the handled failure to the trace.

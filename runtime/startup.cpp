@@ -6,7 +6,6 @@
 #include <cstring>
 #include <exception>
 #include <new>
-#include <string>
 
 #include <coinfold/runtime/exception_table.h>
 #include <coinfold/runtime/exceptions.h>
@@ -22,16 +21,11 @@ namespace {
 int gnat_argc = 0;
 char** gnat_argv = nullptr;
 char** gnat_envp = nullptr;
-int the_exit_status = 0;
 int handler_installed = 0;
 bool units_initialized = false;
-bool runtime_finalized = false;
 
 using elaboration = void (*)();
 constinit elaboration elaborations[static_cast<int>(unit_slot::count)] = {};
-
-void null_finalize_global_list() {}
-void (*current_finalize_global_list)() = null_finalize_global_list;
 
 void initialize() {
   platform::reserve_standard_descriptors();
@@ -59,26 +53,8 @@ const char* checked_env(int n) {
   return platform::environment()[n];
 }
 
-// Makes the C++ exception being handled the current occurrence: a failure
-// is one already; any other exception is given an identity, so that nothing
-// ends the process through std::terminate without a report. Nothing here
-// allocates: the exception is rethrown in place, not through a copy.
-void set_current_from_exception() {
-  try {
-    throw;
-  } catch (const failure&) {
-    return;
-  } catch (const std::bad_alloc&) {
-    set_current_occurrence(&storage_error, {});
-  } catch (const std::exception& e) {
-    set_current_occurrence(&program_error, e.what());
-  } catch (...) {
-    set_current_occurrence(&program_error, {});
-  }
-}
-
 [[noreturn]] void unhandled() {
-  set_current_from_exception();
+  detail::set_current_from_exception();
   notify_unhandled_exception();
   unhandled_exception_terminate();
 }
@@ -122,16 +98,19 @@ exception_id failure_being_handled() noexcept {
 
 // Calls f through a pointer the optimiser cannot follow, so that the try
 // around the call stays whatever f is found to be.
-void call_opaque(void (*f)()) {
+void call_opaque(void (*f)(void*), void* context) {
   asm volatile("" : "+r"(f));
-  f();
+  f(context);
 }
 
 }  // namespace
 
-finalizable* global_final_list = nullptr;
-
 int start(int argc, char** argv, char** envp, void (*main_procedure)()) {
+  return start(
+      argc, argv, envp, [](void* p) { (*static_cast<void (**)()>(p))(); }, &main_procedure);
+}
+
+int start(int argc, char** argv, char** envp, void (*main_procedure)(void*), void* context) {
   gnat_argc = argc;
   gnat_argv = argv;
   gnat_envp = envp;
@@ -139,14 +118,14 @@ int start(int argc, char** argv, char** envp, void (*main_procedure)()) {
   std::terminate_handler previous = std::set_terminate(terminate_with_report);
   try {
     moxinit();
-    call_opaque(main_procedure);
+    call_opaque(main_procedure, context);
     moxfinal();
   } catch (...) {
     unhandled();
   }
   remove_SEH_handler();
   std::set_terminate(previous);
-  return the_exit_status;
+  return exit_status();
 }
 
 void moxinit() {
@@ -155,50 +134,13 @@ void moxinit() {
   units_initialized = true;
   initialize_exception_table();
   initialize_io_exceptions();
-  current_finalize_global_list = finalize_global_list;
+  detail::arm_shutdown();
   for (auto elaborate : elaborations)
     if (elaborate) elaborate();
 }
 
-void moxfinal() {
-  if (runtime_finalized) return;
-  runtime_finalized = true;
-  current_finalize_global_list();
-}
-
 void register_elaboration(unit_slot slot, void (*elaborate)()) noexcept {
   elaborations[static_cast<int>(slot)] = elaborate;
-}
-
-finalizable* attach_to_final_list(finalizable* head, finalizable* entry, int link_kind) {
-  entry->next = head;
-  if (link_kind == 2 && head) head->prev = entry;
-  return entry;
-}
-
-void finalize_global_list() {
-  exception_occurrence first;
-  for (finalizable* p = global_final_list; p;) {
-    finalizable* q = p->next;
-    try {
-      // Through a pointer the optimiser cannot follow, as call_opaque.
-      void (*finalize)(finalizable*) = [](finalizable* e) { e->finalize(); };
-      asm volatile("" : "+r"(finalize));
-      finalize(p);
-    } catch (...) {
-      if (!first.id) {
-        set_current_from_exception();
-        save_occurrence(first, current_occurrence());
-      }
-    }
-    p = q;
-  }
-  if (!first.id) return;
-  if (first.msg_length != 0) raise_exception_always(&program_error, exception_message(first));
-  std::string message = "exception ";
-  message += exception_name(first);
-  message += " raised during finalization";
-  raise_exception_always(&program_error, message);
 }
 
 int arg_count() noexcept {
@@ -225,18 +167,6 @@ int len_env(int n) {
 void fill_env(char* buffer, int n) {
   const char* e = checked_env(n);
   std::memcpy(buffer, e, std::strlen(e));
-}
-
-void set_exit_status(int status) noexcept {
-  the_exit_status = status;
-}
-
-int exit_status() noexcept {
-  return the_exit_status;
-}
-
-void os_exit(int status) {
-  platform::exit_process(status);
 }
 
 }  // namespace coinfold::runtime

@@ -1,7 +1,13 @@
-// Start-up, unit initialisation, shutdown, and the process interface.
+// Start-up, unit initialisation, and the command line and environment.
+//
+// The shutdown list, the exit status and the process exit are in
+// shutdown.h, which this header includes.
 #pragma once
 
-#include <cstdint>
+#include <memory>
+#include <type_traits>
+
+#include <coinfold/runtime/shutdown.h>
 
 namespace coinfold::runtime {
 
@@ -12,29 +18,33 @@ namespace coinfold::runtime {
 // with status 1; start does not return then.
 int start(int argc, char** argv, char** envp, void (*main_procedure)());
 
+// The same, calling main_procedure(context).
+int start(int argc, char** argv, char** envp, void (*main_procedure)(void*), void* context);
+
+// The same, calling main_procedure(), any callable (a lambda with
+// captures, say); it is called in place, not copied. The call goes through
+// the function pointer form, which the optimiser cannot see through, so
+// that a fault in the main procedure still reaches the handlers around it.
+template <class Main>
+requires(!std::is_convertible_v<Main, void (*)()> &&
+         std::is_invocable_v<Main&>) int start(int argc, char** argv, char** envp,
+                                               Main&& main_procedure) {
+  using main_type = std::remove_reference_t<Main>;
+  return start(
+      argc, argv, envp, [](void* p) { (*static_cast<main_type*>(p))(); },
+      const_cast<void*>(static_cast<const volatile void*>(std::addressof(main_procedure))));
+}
+
+// Initialises the units once; start calls it. The shutdown step, moxfinal,
+// is in shutdown.h.
 void moxinit();
-void moxfinal();
 
 // Units above the run time hook their initialisation into moxinit's fixed
 // order. Registering twice replaces the earlier procedure.
 enum class unit_slot { file_control_block, file_io, text_io, count };
 void register_elaboration(unit_slot slot, void (*elaborate)()) noexcept;
 
-// Shutdown list: registration prepends, shutdown finalises newest first.
-class finalizable {
- public:
-  virtual void finalize() = 0;
-  finalizable* next = nullptr;
-  finalizable* prev = nullptr;
-
- protected:
-  ~finalizable() = default;
-};
-extern finalizable* global_final_list;
-finalizable* attach_to_final_list(finalizable* head, finalizable* entry, int link_kind);
-void finalize_global_list();
-
-// Command line, environment and exit status. An index outside
+// Command line and environment. An index outside
 // 0 .. count - 1 raises constraint_error (index check).
 int arg_count() noexcept;
 int len_arg(int n);
@@ -42,11 +52,5 @@ void fill_arg(char* buffer, int n);
 int env_count() noexcept;
 int len_env(int n);
 void fill_env(char* buffer, int n);
-void set_exit_status(int status) noexcept;
-int exit_status() noexcept;
-
-// Ends the process through the C library's exit: exit handlers run and the
-// stdio streams are flushed.
-[[noreturn]] void os_exit(int status);
 
 }  // namespace coinfold::runtime

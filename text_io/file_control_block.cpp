@@ -18,8 +18,7 @@ class afcb_collection final : public runtime::finalizable {
 afcb_collection collection;
 
 void elaborate() {
-  runtime::global_final_list =
-      runtime::attach_to_final_list(runtime::global_final_list, &collection, 1);
+  runtime::register_for_shutdown(collection, runtime::final_link::single);
 }
 
 struct registration {

@@ -5,14 +5,14 @@
 #include <string>
 
 #include <coinfold/runtime/exceptions.h>
+#include <coinfold/runtime/file_services.h>
 #include <coinfold/runtime/io_exceptions.h>
-#include <coinfold/runtime/platform/files.h>
 #include <coinfold/runtime/startup.h>
 #include <coinfold/runtime/system_lock.h>
 
 namespace coinfold::text_io {
 
-namespace platform = runtime::platform;
+namespace host = runtime::host;
 
 afcb* open_files = nullptr;
 temp_file_record* temp_files = nullptr;
@@ -37,7 +37,7 @@ class file_io_clean_up_type final : public runtime::finalizable {
     }
     while (temp_files) {
       temp_file_record* record = temp_files;
-      platform::unlink(record->name.c_str());
+      host::unlink(record->name.c_str());
       temp_files = record->next;
       delete record;
     }
@@ -47,8 +47,7 @@ class file_io_clean_up_type final : public runtime::finalizable {
 file_io_clean_up_type file_io_clean_up_object;
 
 void elaborate() {
-  runtime::global_final_list =
-      runtime::attach_to_final_list(runtime::global_final_list, &file_io_clean_up_object, 1);
+  runtime::register_for_shutdown(file_io_clean_up_object, runtime::final_link::single);
 }
 
 struct registration {
@@ -181,7 +180,7 @@ void delete_file(afcb*& file) {
   if (!file->is_regular_file) raise(runtime::use_error, "s-fileio:292");
   const std::string name{stored(file->name, file->name_length)};
   close(file);
-  if (platform::unlink(name.c_str()) != 0) raise(runtime::use_error, "s-fileio:306");
+  if (host::unlink(name.c_str()) != 0) raise(runtime::use_error, "s-fileio:306");
 }
 
 void reset(afcb*& file, file_mode mode) {
@@ -197,7 +196,7 @@ void reset(afcb*& file, file_mode mode) {
   fopen_mode(mode, file->is_text_file, false, file->access_method, fopstr);
   std::FILE* reopened = std::freopen(file->name, fopstr, file->stream);
   if (!reopened) {
-    platform::release_failed_reopen(file->stream);
+    host::release_failed_reopen(file->stream);
     file->stream = nullptr;
     close(file);
     raise(runtime::use_error, "s-fileio:1058");
@@ -232,19 +231,19 @@ file_mode mode(const afcb* file) {
 }
 
 void make_unbuffered(afcb* file) {
-  std::setvbuf(file->stream, nullptr, platform::ionbf, 0);
+  std::setvbuf(file->stream, nullptr, host::ionbf, 0);
 }
 
 void make_line_buffered(afcb* file, std::size_t buffer_size) {
-  std::setvbuf(file->stream, nullptr, platform::iolbf, buffer_size);
+  std::setvbuf(file->stream, nullptr, host::iolbf, buffer_size);
 }
 
 void make_buffered(afcb* file, std::size_t buffer_size) {
-  std::setvbuf(file->stream, nullptr, platform::iofbf, buffer_size);
+  std::setvbuf(file->stream, nullptr, host::iofbf, buffer_size);
 }
 
 void write_buf(afcb* file, const void* buffer, std::size_t size) {
-  if (platform::fwrite_nolock(buffer, size, 1, file->stream) != 1 && size != 0)
+  if (host::fwrite_nolock(buffer, size, 1, file->stream) != 1 && size != 0)
     raise(runtime::device_error, "s-fileio:1083");
 }
 
@@ -277,7 +276,7 @@ void fopen_mode(file_mode mode, bool text, bool creat, char access_method,
   }
   std::size_t n = std::strlen(base);
   std::memcpy(fopstr, base, n);
-  if (platform::text_translation_required) fopstr[n++] = text ? 't' : 'b';
+  if (host::text_translation_required) fopstr[n++] = text ? 't' : 'b';
   fopstr[n] = '\0';
 }
 
@@ -328,37 +327,37 @@ void open(afcb*& file, afcb& dummy, file_mode mode, std::string_view name, std::
     full.reset(new_stored_string(name));
     full_length = name.size() + 1;
   } else {
-    char namestr[platform::max_path_len + 1];
+    char namestr[host::max_path_len + 1];
     if (temporary) {
       if (!creat) raise(runtime::name_error, "s-fileio:792");
-      platform::tmp_name(namestr);
+      host::tmp_name(namestr);
       if (namestr[0] == '\0') raise(runtime::use_error, "s-fileio:798");
       add_temp_file(namestr);
     } else {
-      if (name.size() > static_cast<std::size_t>(platform::max_path_len))
+      if (name.size() > static_cast<std::size_t>(host::max_path_len))
         raise(runtime::name_error, "s-fileio:819");
       std::memcpy(namestr, name.data(), name.size());
       namestr[name.size()] = '\0';
     }
-    char fullname[platform::max_path_len + 1];
-    platform::full_name(namestr, fullname);
+    char fullname[host::max_path_len + 1];
+    host::full_name(namestr, fullname);
     if (fullname[0] == '\0') raise(runtime::use_error, "s-fileio:831");
     full_length = std::strlen(fullname) + 1;
     if (shared != shared_status_type::no) stream = shared_stream(fullname, full_length, shared);
     if (!stream) {
       char fopstr[4];
       fopen_mode(mode, text, creat, access_method, fopstr);
-      if (!creat && fopstr[0] != 'r' && !platform::file_exists(namestr))
+      if (!creat && fopstr[0] != 'r' && !host::file_exists(namestr))
         raise(runtime::name_error, "s-fileio:915");
       stream = std::fopen(namestr, fopstr);
       if (!stream) {
-        if (!platform::file_exists(namestr)) raise(runtime::name_error, "s-fileio:935");
+        if (!host::file_exists(namestr)) raise(runtime::name_error, "s-fileio:935");
         raise(runtime::use_error, "s-fileio:937");
       }
       // A file created through a dangling link has only now a canonical
       // name; the block keeps the one later opens will find.
-      char created[platform::max_path_len + 1];
-      platform::full_name(namestr, created);
+      char created[host::max_path_len + 1];
+      host::full_name(namestr, created);
       if (created[0] != '\0') {
         full_length = std::strlen(created) + 1;
         std::memcpy(fullname, created, full_length);
@@ -368,7 +367,7 @@ void open(afcb*& file, afcb& dummy, file_mode mode, std::string_view name, std::
   }
 
   afcb* block = dummy.afcb_allocate();
-  block->is_regular_file = platform::is_regular_file(platform::fileno(stream));
+  block->is_regular_file = host::is_regular_file(host::fileno(stream));
   block->is_system_file = false;
   block->is_text_file = text;
   block->shared_status = shared;

@@ -10,7 +10,7 @@
 
 namespace coinfold::text_io {
 
-namespace platform = runtime::platform;
+namespace host = runtime::host;
 using impl::check_output;
 using impl::raise;
 
@@ -70,7 +70,7 @@ void fill_standard(text_afcb& block, std::FILE* stream, const char* name, std::s
   block.form = null_str;
   block.form_length = 0;
   block.mode = mode;
-  block.is_regular_file = platform::is_regular_file(platform::fileno(stream));
+  block.is_regular_file = host::is_regular_file(host::fileno(stream));
   block.is_temporary_file = false;
   block.is_system_file = true;
   block.is_text_file = true;

@@ -1,13 +1,13 @@
 #include <coinfold/text_io/text_io.h>
 
+#include <coinfold/runtime/file_services.h>
 #include <coinfold/runtime/io_exceptions.h>
-#include <coinfold/runtime/platform/terminal.h>
 
 #include <coinfold/text_io/text_io_impl.h>
 
 namespace coinfold::text_io {
 
-namespace platform = runtime::platform;
+namespace host = runtime::host;
 
 using impl::raise;
 
@@ -31,24 +31,24 @@ char immediate(text_afcb* file, bool wait, bool& available, immediate_messages m
     file->before_lm_pm = false;
     return LM;
   }
-  const int fd = platform::fileno(file->stream);
-  if (platform::buffered_input(file->stream).size == 0 && platform::is_terminal(fd)) {
-    const platform::key_read k = platform::read_key(fd, wait);
+  const int fd = host::fileno(file->stream);
+  if (host::buffered_input(file->stream).size == 0 && host::is_terminal(fd)) {
+    const host::key_read k = host::read_key(fd, wait);
     switch (k.status) {
-      case platform::key_status::key:
+      case host::key_status::key:
         if (k.code == end_of_input_key) raise(runtime::end_error, messages.end);
         return static_cast<char>(k.code);
-      case platform::key_status::none:
+      case host::key_status::none:
         available = false;
         return '\0';
-      case platform::key_status::end:
+      case host::key_status::end:
         raise(runtime::end_error, messages.end);
-      case platform::key_status::error:
+      case host::key_status::error:
         break;
     }
     raise(runtime::device_error, messages.device);
   }
-  const int ch = platform::fgetc_nolock(file->stream);
+  const int ch = host::fgetc_nolock(file->stream);
   if (std::ferror(file->stream)) raise(runtime::device_error, messages.device);
   if (ch == EOF) raise(runtime::end_error, messages.end);
   return static_cast<char>(ch);

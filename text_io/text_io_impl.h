@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include <coinfold/runtime/exceptions.h>
-#include <coinfold/runtime/platform/files.h>
+#include <coinfold/runtime/file_services.h>
 #include <coinfold/text_io/text_io.h>
 
 namespace coinfold::text_io::impl {

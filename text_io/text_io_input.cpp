@@ -20,7 +20,7 @@
 
 namespace coinfold::text_io {
 
-namespace platform = runtime::platform;
+namespace host = runtime::host;
 
 using impl::raise;
 
@@ -50,7 +50,7 @@ void pass_pending_lm(text_afcb* file, bool count_page) {
 // passes, or EOF.
 int next_ordinary(text_afcb* file) {
   for (;;) {
-    int ch = platform::fgetc_nolock(file->stream);
+    int ch = host::fgetc_nolock(file->stream);
     if (ch == EOF) {
       if (std::ferror(file->stream)) raise(runtime::device_error, "a-textio:778");
       return EOF;
@@ -80,10 +80,10 @@ void end_line(text_afcb* file, bool page_pending) {
   } else if (file->is_regular_file) {
     // Mostly the next character is in the buffer: a look at it there saves
     // the push-back.
-    const platform::buffered_chars held = platform::buffered_input(file->stream);
+    const host::buffered_chars held = host::buffered_input(file->stream);
     if (held.size > 0) {
       if (held.data[0] == PM) {
-        platform::consume_buffered(file->stream, 1);
+        host::consume_buffered(file->stream, 1);
         file->line = 1;
         ++file->page;
       }
@@ -109,7 +109,7 @@ std::size_t copy_line(text_afcb* file, char* out, std::size_t room, line_stop& w
   std::FILE* s = file->stream;
   std::size_t n = 0;
   while (n < room) {
-    platform::buffered_chars held = platform::buffered_input(s);
+    host::buffered_chars held = host::buffered_input(s);
     if (held.size == 0) {
       int ch = getc(file);
       if (ch == EOF) {
@@ -127,12 +127,12 @@ std::size_t copy_line(text_afcb* file, char* out, std::size_t room, line_stop& w
     if (const void* lm = std::memchr(held.data, LM, take)) {
       const auto k = static_cast<std::size_t>(static_cast<const char*>(lm) - held.data);
       std::memcpy(out + n, held.data, k);
-      platform::consume_buffered(s, k + 1);
+      host::consume_buffered(s, k + 1);
       why = line_stop::line_end;
       return n + k;
     }
     std::memcpy(out + n, held.data, take);
-    platform::consume_buffered(s, take);
+    host::consume_buffered(s, take);
     n += take;
   }
   why = line_stop::full;
@@ -148,7 +148,7 @@ constexpr std::size_t first_line_buffer = 500;
 // The primitives.
 
 int getc(text_afcb* file) {
-  int ch = platform::fgetc_nolock(file->stream);
+  int ch = host::fgetc_nolock(file->stream);
   if (ch == EOF && std::ferror(file->stream)) raise(runtime::device_error, "a-textio:778");
   return ch;
 }
@@ -159,7 +159,7 @@ void ungetc(int ch, text_afcb* file) {
 }
 
 int nextc(text_afcb* file) {
-  int ch = platform::fgetc_nolock(file->stream);
+  int ch = host::fgetc_nolock(file->stream);
   if (ch == EOF) {
     if (std::ferror(file->stream)) raise(runtime::device_error, "a-textio:962");
     return EOF;
@@ -188,11 +188,11 @@ namespace {
 // a file that fails the read checks) goes the plain way.
 char get(text_afcb* file) {
   if (file && (file->mode == in_file || file->mode == inout_file) && !file->before_lm) [[likely]] {
-    const platform::buffered_chars held = platform::buffered_input(file->stream);
+    const host::buffered_chars held = host::buffered_input(file->stream);
     if (held.size > 0) [[likely]] {
       const char c = held.data[0];
       if (c != LM && c != PM) [[likely]] {
-        platform::consume_buffered(file->stream, 1);
+        host::consume_buffered(file->stream, 1);
         ++file->col;
         return c;
       }
@@ -271,11 +271,11 @@ std::string get_line(text_afcb* file) {
     return {};
   }
   // Mostly the whole line is in the stream's buffer already.
-  const platform::buffered_chars held = platform::buffered_input(file->stream);
+  const host::buffered_chars held = host::buffered_input(file->stream);
   if (const void* lm = held.size > 0 ? std::memchr(held.data, LM, held.size) : nullptr) {
     const auto k = static_cast<std::size_t>(static_cast<const char*>(lm) - held.data);
     std::string result(held.data, k);
-    platform::consume_buffered(file->stream, k + 1);
+    host::consume_buffered(file->stream, k + 1);
     end_line(file, false);
     return result;
   }
@@ -498,11 +498,11 @@ std::size_t text_afcb::read(std::span<std::byte> item) {
       filled += std::fread(item.data() + filled, 1, item.size() - filled, stream);
     return filled;
   }
-  int fd = platform::fileno(stream);
-  platform::set_binary_mode(fd);
+  int fd = host::fileno(stream);
+  host::set_binary_mode(fd);
   std::size_t n = std::fread(item.data(), 1, item.size(), stream);
   if (n < item.size() && std::ferror(stream)) raise(runtime::device_error, "a-textio:1273");
-  platform::set_text_mode(fd);
+  host::set_text_mode(fd);
   return n;
 }
 

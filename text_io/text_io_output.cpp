@@ -10,7 +10,7 @@
 
 namespace coinfold::text_io {
 
-namespace platform = runtime::platform;
+namespace host = runtime::host;
 
 using impl::check_output;
 using impl::check_room;
@@ -28,7 +28,7 @@ void put_char(text_afcb* file, char item, const char* failure_message) {
   check_output(file);
   if (file->line_length != 0 && file->col > file->line_length) new_line(file, 1);
   check_room(file->col, 1);
-  if (platform::fputc_nolock(static_cast<unsigned char>(item), file->stream) == EOF)
+  if (host::fputc_nolock(static_cast<unsigned char>(item), file->stream) == EOF)
     raise(runtime::device_error, failure_message);
   ++file->col;
 }
@@ -37,18 +37,18 @@ void put_char(text_afcb* file, char item, const char* failure_message) {
 
 void text_afcb::write(std::span<const std::byte> item) {
   bool has_lm =
-      platform::text_translation_required && std::memchr(item.data(), LM, item.size()) != nullptr;
+      host::text_translation_required && std::memchr(item.data(), LM, item.size()) != nullptr;
   if (mode == in_file) raise(runtime::mode_error, "a-textio:1835");
-  int fd = platform::fileno(stream);
+  int fd = host::fileno(stream);
   if (has_lm) {
     if (std::fflush(stream) == EOF) raise(runtime::device_error, "a-textio:1853");
-    platform::set_binary_mode(fd);
+    host::set_binary_mode(fd);
   }
   if (std::fwrite(item.data(), 1, item.size(), stream) != item.size())
     raise(runtime::device_error, "a-textio:1860");
   if (has_lm) {
     if (std::fflush(stream) == EOF) raise(runtime::device_error, "a-textio:1869");
-    platform::set_text_mode(fd);
+    host::set_text_mode(fd);
   }
 }
 
@@ -166,8 +166,7 @@ void flush() {
 }
 
 void putc(int ch, text_afcb* file) {
-  if (platform::fputc_nolock(ch, file->stream) == EOF)
-    raise(runtime::device_error, "a-textio:1194");
+  if (host::fputc_nolock(ch, file->stream) == EOF) raise(runtime::device_error, "a-textio:1194");
 }
 
 void terminate_line(text_afcb* file) {

@@ -10,7 +10,7 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 #define COINFOLD_TEST_X87 1
-#include <coinfold/runtime/platform/process.h>
+#include <coinfold/runtime/float_control.h>
 #endif
 
 namespace coinfold::decimal {
@@ -216,7 +216,7 @@ class operands {
 
 class SoftExtendedHardware : public ::testing::Test {
  protected:
-  void SetUp() override { runtime::platform::set_float_control(0x037F); }
+  void SetUp() override { runtime::set_float_control(0x037F); }
 };
 
 TEST_F(SoftExtendedHardware, EveryOperationBitForBit) {

@@ -14,7 +14,7 @@
 #include <coinfold/decimal/val_real.h>
 #include <coinfold/decimal/val_util.h>
 #include <coinfold/runtime/exceptions.h>
-#include <coinfold/runtime/platform/process.h>
+#include <coinfold/runtime/float_control.h>
 #include "tests/support/failure.h"
 
 namespace coinfold::decimal {
@@ -442,14 +442,14 @@ class FloatControl : public ::testing::Test {
   static constexpr std::uint16_t reset_word = 0x037F;
   // 53-bit precision, rounding toward zero.
   static constexpr std::uint16_t other_word = 0x0E7F;
-  void TearDown() override { runtime::platform::set_float_control(reset_word); }
+  void TearDown() override { runtime::set_float_control(reset_word); }
 };
 
 TEST_F(FloatControl, ScanRealResetsIt) {
-  runtime::platform::set_float_control(other_word);
-  ASSERT_EQ(runtime::platform::float_control(), other_word);
+  runtime::set_float_control(other_word);
+  ASSERT_EQ(runtime::float_control(), other_word);
   const F v = value_real("0.1");
-  EXPECT_EQ(runtime::platform::float_control(), reset_word);
+  EXPECT_EQ(runtime::float_control(), reset_word);
   EXPECT_EQ(v, F(1) / F(10));
 }
 
@@ -457,9 +457,9 @@ TEST_F(FloatControl, ScanDecimalResetsIt) {
   for (std::string_view text : {"1234.56", "0.295", "1234.56E0"}) {
     SCOPED_TRACE(text);
     const outcome before = scan32(text, 0, max_of(text, last), 2);
-    runtime::platform::set_float_control(other_word);
+    runtime::set_float_control(other_word);
     const outcome after = scan32(text, 0, max_of(text, last), 2);
-    EXPECT_EQ(runtime::platform::float_control(), reset_word);
+    EXPECT_EQ(runtime::float_control(), reset_word);
     EXPECT_EQ(describe(after), describe(before));
   }
 }

@@ -39,7 +39,8 @@ if(STEP STREQUAL "install")
   endforeach()
   # Only the public headers are installed.
   foreach(h runtime/exception_table.h runtime/traceback.h runtime/system_lock.h
-            runtime/fault_map.h runtime/platform/files.h text_io/text_io_impl.h
+            runtime/fault_map.h runtime/platform/files.h runtime/file_services.h
+            runtime/float_control.h text_io/text_io_impl.h
             decimal/img_dec.h decimal/val_dec.h decimal/soft_extended.h
             decimal/generic_aux.h)
     if(EXISTS ${prefix}/include/coinfold/${h})

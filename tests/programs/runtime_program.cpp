@@ -8,9 +8,9 @@
 #include <vector>
 
 #include <coinfold/runtime/exceptions.h>
+#include <coinfold/runtime/float_control.h>
 #include <coinfold/runtime/io_exceptions.h>
 #include <coinfold/runtime/last_chance.h>
-#include <coinfold/runtime/platform/process.h>
 #include <coinfold/runtime/startup.h>
 
 namespace rt = coinfold::runtime;
@@ -116,7 +116,7 @@ void scenario() {
     attach(failing_first);
   }
   if (s == "noexcept_failure") no_failure_expected();
-  if (s == "float_control") std::printf("%#06x\n", rt::platform::float_control());
+  if (s == "float_control") std::printf("%#06x\n", rt::float_control());
   if (s == "final_foreign") {
     attach(noted_old);
     attach(throwing);

@@ -1,9 +1,13 @@
 coinfold_add_program(runtime_program SOURCES ${PROJECT_SOURCE_DIR}/tests/programs/runtime_program.cpp
                      LIBS coinfold_runtime)
+coinfold_add_program(runtime_callable_program
+                     SOURCES ${PROJECT_SOURCE_DIR}/tests/programs/runtime_callable_program.cpp
+                     LIBS coinfold_runtime)
 coinfold_add_test(runtime_test
-  SOURCES exceptions_test.cpp startup_test.cpp
+  SOURCES exceptions_test.cpp startup_test.cpp shutdown_test.cpp failure_text_test.cpp
+          ../support/allocation_count.cpp
   LIBS coinfold_runtime
-  PROGRAMS runtime_program)
+  PROGRAMS runtime_program runtime_callable_program)
 coinfold_add_program(runtime_descriptor_program
                      SOURCES ${PROJECT_SOURCE_DIR}/tests/programs/runtime_descriptor_program.cpp
                      LIBS coinfold_text_io)

@@ -138,4 +138,52 @@ TEST(StartupProcess, TracebackReport) {
   }
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define STARTUP_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define STARTUP_TEST_SANITIZED 1
+#endif
+#endif
+
+// A lambda with captures as the main procedure: it sees the caller's state,
+// leaves its own behind for the caller after start returns, sets the exit
+// status, raises to the report, and keeps its handlers for faults. The
+// registration object made before start keeps its entry on the shutdown
+// list; entries are finalised newest first.
+TEST(StartupProcess, CallableMainProcedure) {
+  const std::string scoped = "scoped registration\n";
+  struct callable_case {
+    const char* scenario;
+    std::string out;
+    std::string err;
+    int status;
+  };
+  const callable_case cases[] = {
+      {"", (scoped + "after start: calls 1, seen [], status 0\n"), "", 0},
+      {"state", ("argc 2, call 1\n" + scoped + "after start: calls 1, seen [state], status 0\n"),
+       "", 0},
+      {"status", (scoped + "after start: calls 1, seen [status], status 42\n"), "", 42},
+      {"raise", scoped, "\nraised CONSTRAINT_ERROR : from the lambda\n", 1},
+#ifndef STARTUP_TEST_SANITIZED
+      {"handled",
+       (scoped + "after start: calls 1, seen [handled handled EXCEPTION_ACCESS_VIOLATION], "
+                 "status 0\n"),
+       "", 0},
+#endif
+      {"shutdown_order",
+       ("second registered\nfirst registered\n" + scoped +
+        "after start: calls 1, seen [shutdown_order], status 0\n"),
+       "", 0},
+  };
+  for (const callable_case& c : cases) {
+    SCOPED_TRACE(c.scenario);
+    auto r = run_process(PROGRAM_runtime_callable_program, {c.scenario});
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
 }  // namespace

@@ -1,0 +1,93 @@
+#include <coinfold/runtime/shutdown.h>
+
+#include <string>
+
+#include <coinfold/runtime/exceptions.h>
+#include <coinfold/runtime/platform/process.h>
+
+namespace coinfold::runtime {
+
+namespace {
+
+int the_exit_status = 0;
+bool shutdown_armed = false;
+bool runtime_finalized = false;
+
+}  // namespace
+
+finalizable* global_final_list = nullptr;
+
+finalizable* attach_to_final_list(finalizable* head, finalizable* entry, int link_kind) {
+  entry->next = head;
+  if (link_kind == static_cast<int>(final_link::double_link) && head) head->prev = entry;
+  return entry;
+}
+
+finalizable* attach_to_final_list(finalizable* head, finalizable* entry, final_link kind) {
+  return attach_to_final_list(head, entry, static_cast<int>(kind));
+}
+
+void register_for_shutdown(finalizable& entry, final_link kind) noexcept {
+  global_final_list = attach_to_final_list(global_final_list, &entry, kind);
+}
+
+void unregister_from_shutdown(finalizable& entry) noexcept {
+  for (finalizable** link = &global_final_list; *link; link = &(*link)->next) {
+    if (*link != &entry) continue;
+    *link = entry.next;
+    if (entry.next && entry.next->prev == &entry) entry.next->prev = entry.prev;
+    entry.next = nullptr;
+    entry.prev = nullptr;
+    return;
+  }
+}
+
+void finalize_global_list() {
+  exception_occurrence first;
+  for (finalizable* p = global_final_list; p;) {
+    finalizable* q = p->next;
+    try {
+      // Through a pointer the optimiser cannot follow, so that the try stays
+      // whatever finalize is found to be.
+      void (*finalize)(finalizable*) = [](finalizable* e) { e->finalize(); };
+      asm volatile("" : "+r"(finalize));
+      finalize(p);
+    } catch (...) {
+      if (!first.id) {
+        detail::set_current_from_exception();
+        save_occurrence(first, current_occurrence());
+      }
+    }
+    p = q;
+  }
+  if (!first.id) return;
+  if (first.msg_length != 0) raise_exception_always(&program_error, exception_message(first));
+  std::string message = "exception ";
+  message += exception_name(first);
+  message += " raised during finalization";
+  raise_exception_always(&program_error, message);
+}
+
+void detail::arm_shutdown() noexcept {
+  shutdown_armed = true;
+}
+
+void moxfinal() {
+  if (runtime_finalized) return;
+  runtime_finalized = true;
+  if (shutdown_armed) finalize_global_list();
+}
+
+void set_exit_status(int status) noexcept {
+  the_exit_status = status;
+}
+
+int exit_status() noexcept {
+  return the_exit_status;
+}
+
+void os_exit(int status) {
+  platform::exit_process(status);
+}
+
+}  // namespace coinfold::runtime
