@@ -40,7 +40,7 @@ inline constexpr std::uint64_t powers_of_ten[10] = {
 
 // Digits of u, 1 for 0, from its bit width: 1233 / 4096 is just above log10(2).
 [[gnu::always_inline]] inline int digit_count(std::uint32_t u) {
-  const int guess = (std::bit_width(u | 1) * 1233) >> 12;
+  const int guess = (static_cast<int>(std::bit_width(u | 1)) * 1233) >> 12;
   return guess + (u >= powers_of_ten[guess]);
 }
 
