@@ -141,6 +141,8 @@ void on_fault(int signo, siginfo_t* info, void* raw_context) {
   const auto& context = *static_cast<const ucontext_t*>(raw_context);
 #if defined(__x86_64__)
   const auto stack_pointer = static_cast<std::uintptr_t>(context.uc_mcontext.gregs[REG_RSP]);
+#elif defined(__aarch64__)
+  const auto stack_pointer = static_cast<std::uintptr_t>(context.uc_mcontext.sp);
 #else
   const std::uintptr_t stack_pointer = 0;
 #endif

@@ -38,7 +38,12 @@ void scans() {
         std::printf("%d\n", dec::scan_decimal(text, p, static_cast<int>(text.size()) - 1, scale));
       },
       report);
+#if defined(__x86_64__)
   asm volatile("fldcw %0" : : "m"(control) : "memory");
+#else
+  // No x87 to set: the scans compute in software whatever the caller set.
+  (void)control;
+#endif
   rt::on_others(
       [&] {
         int p = 0;

@@ -136,10 +136,16 @@ void overflow_inlined() {
 // into other instructions, or dropped as undefined when the divisor is zero.
 void divide_int() {
   int quotient = 1;
-  int remainder;
   const int divisor = int_zero;
+#if defined(__x86_64__)
+  int remainder;
   asm volatile("cltd\n\tidivl %2" : "+a"(quotient), "=&d"(remainder) : "r"(divisor) : "cc");
   sink = quotient + remainder;
+#elif defined(__aarch64__)
+  // sdiv does not trap: a zero divisor gives the quotient 0.
+  asm volatile("sdiv %w0, %w0, %w1" : "+r"(quotient) : "r"(divisor));
+  sink = quotient;
+#endif
 }
 
 void divide_float() {

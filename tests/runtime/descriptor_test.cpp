@@ -16,8 +16,10 @@ using coinfold::testing::temp_dir;
 // Runs the program with the shell redirection applied first.
 coinfold::testing::process_result run_with(const std::string& redirection,
                                            const std::string& stream, const std::string& path) {
-  return run_process("/bin/sh", {"-c", "exec \"$0\" \"$1\" \"$2\" " + redirection,
-                                 PROGRAM_runtime_descriptor_program, stream, path});
+  return run_process(
+      "/bin/sh",
+      {"-c", "exec " + coinfold::testing::launcher() + "\"$0\" \"$1\" \"$2\" " + redirection,
+       PROGRAM_runtime_descriptor_program, stream, path});
 }
 
 TEST(ClosedStandardDescriptor, WritingFailsAndTheFileHoldsOnlyItsOwnLines) {

@@ -43,6 +43,8 @@ TEST(OutOfMemory, FailingOperatorNewLeavesTheReportIntact) {
 
 // The limit lets the program load and start, and leaves it little more.
 TEST(OutOfMemoryNoSanitize, RaiseWithNoMemoryForItsExceptionIsStorageError) {
+  // Under an emulator the limit would bound the emulator, not the program.
+  if (!coinfold::testing::launcher().empty()) GTEST_SKIP() << "a cross build under emulation";
   const auto sized = run_process(PROGRAM_runtime_oom_program, {"address_space"});
   ASSERT_EQ(sized.status, 0);
   const long in_use = std::stol(sized.out);

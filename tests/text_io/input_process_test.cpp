@@ -39,8 +39,11 @@ class child {
       ::dup2(out[1], 2);
       ::close(out[0]);
       ::close(out[1]);
-      const char* program = PROGRAM_text_input_program;
-      ::execl(program, program, scenario.c_str(), static_cast<char*>(nullptr));
+      // Through the shell, so that a cross build's program starts under its
+      // emulator.
+      const std::string command = launcher() + "\"$0\" \"$1\"";
+      ::execl("/bin/sh", "sh", "-c", command.c_str(), PROGRAM_text_input_program, scenario.c_str(),
+              static_cast<char*>(nullptr));
       ::_exit(127);
     }
     ::close(out[1]);
