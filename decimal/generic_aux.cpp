@@ -6,6 +6,7 @@
 #include <coinfold/runtime/io_exceptions.h>
 #include <coinfold/runtime/platform/files.h>
 #include <coinfold/text_io/file_io.h>
+#include <coinfold/text_io/text_io_impl.h>
 
 namespace coinfold::decimal {
 
@@ -89,6 +90,7 @@ void check_on_one_line(text_afcb* file, long long length) {
 }
 
 void put_item(text_afcb* file, std::string_view text) {
+  const text_io::impl::standard_file_lock lock(file);
   check_on_one_line(file, static_cast<long long>(text.size()));
   text_io::put(file, text);
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include <coinfold/runtime/platform/threads.h>
 #include <coinfold/runtime/startup.h>
 
 namespace coinfold::runtime {
@@ -162,8 +163,11 @@ void notify_unhandled_exception() {
   notify_exception(current_occurrence(), true);
 }
 
-// The copy is static, so that a report of exhausted memory needs none.
+// The copy is static, so that a report of exhausted memory needs none. The
+// first thread to get here ends the process; another that follows waits
+// for that end, so the copy is only ever the first thread's.
 void unhandled_exception_terminate() {
+  platform::claim_process_end();
   static exception_occurrence x;
   save_occurrence(x, current_occurrence());
   last_chance_handler(x);

@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -14,6 +15,7 @@
 #include <coinfold/runtime/io_exceptions.h>
 #include <coinfold/runtime/last_chance.h>
 #include <coinfold/runtime/platform/process.h>
+#include <coinfold/runtime/platform/threads.h>
 
 namespace coinfold::runtime {
 
@@ -22,10 +24,11 @@ namespace {
 int gnat_argc = 0;
 char** gnat_argv = nullptr;
 char** gnat_envp = nullptr;
-int the_exit_status = 0;
+std::atomic<int> the_exit_status = 0;
 int handler_installed = 0;
 bool units_initialized = false;
-bool runtime_finalized = false;
+// Any thread may set the status or end the run.
+std::atomic<bool> runtime_finalized = false;
 
 using elaboration = void (*)();
 constinit elaboration elaborations[static_cast<int>(unit_slot::count)] = {};
@@ -144,6 +147,8 @@ int start(int argc, char** argv, char** envp, void (*main_procedure)()) {
   } catch (...) {
     unhandled();
   }
+  // A thread that is reporting its unhandled failure ends the process.
+  platform::claim_process_end();
   remove_SEH_handler();
   std::set_terminate(previous);
   return the_exit_status;
@@ -161,8 +166,7 @@ void moxinit() {
 }
 
 void moxfinal() {
-  if (runtime_finalized) return;
-  runtime_finalized = true;
+  if (runtime_finalized.exchange(true)) return;
   current_finalize_global_list();
 }
 

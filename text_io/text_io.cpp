@@ -260,6 +260,7 @@ count page_length() {
 }
 
 positive_count col(text_afcb* file) {
+  const impl::standard_file_lock lock(file);
   check_file_open(file);
   return file->col;
 }
@@ -269,6 +270,7 @@ positive_count col() {
 }
 
 positive_count line(text_afcb* file) {
+  const impl::standard_file_lock lock(file);
   check_file_open(file);
   return file->line;
 }
@@ -278,6 +280,7 @@ positive_count line() {
 }
 
 positive_count page(text_afcb* file) {
+  const impl::standard_file_lock lock(file);
   check_file_open(file);
   return file->page;
 }
