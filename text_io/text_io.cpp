@@ -111,6 +111,8 @@ text_afcb* current_err = nullptr;
 
 namespace impl {
 
+constinit thread_local const text_afcb* locked_standard_file = nullptr;
+
 [[noreturn]] void raise(runtime::exception_data& id, const char* message) {
   runtime::raise_exception_always(&id, message);
 }
