@@ -1,6 +1,7 @@
 // Threads under the real start-up; the first argument names the scenario.
 // The faults are real: the compiler cannot see that the pointer is null or
 // the recursion endless.
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -17,7 +18,9 @@ namespace tio = coinfold::text_io;
 
 namespace {
 
-int* volatile null_pointer = nullptr;
+// A member 16 bytes into a structure at a null address: the same page as a
+// null read, which the undefined-behaviour sanitizer would stop first.
+volatile std::uintptr_t null_member = 16;
 volatile int sink;
 volatile int recursion_end = -1;
 
@@ -39,7 +42,7 @@ void overflow_stack() {
 }
 
 void read_null() {
-  sink = *null_pointer;
+  sink = *reinterpret_cast<const volatile int*>(null_member);
 }
 
 // Eight threads write lines to standard output at once: by put_line, by a
