@@ -35,16 +35,17 @@ extern constinit thread_local const text_afcb* locked_standard_file;
 // An output operation on a standard file runs whole under the file's lock,
 // so that it reaches the stream whole and the file's counters change in one
 // step for every other thread. Its first line is
-//   if (impl::lock_wanted(file)) return impl::locked(file, [&] { op(file, ...); });
+//   if (impl::lock_wanted(file)) return impl::locked(operation, file, args...);
 // which runs the operation again with the lock held; the operations it
 // calls, and the operation itself, then find the lock theirs. Other files
-// pay one test.
+// pay one test, and their path keeps its shape.
 inline bool lock_wanted(const text_afcb* file) noexcept {
   return file && file->is_system_file && locked_standard_file != file;
 }
 
-template <class Operation>
-[[gnu::noinline]] void locked(const text_afcb* file, Operation operation) {
+template <class... Args>
+[[gnu::noinline, gnu::cold]] void locked(void (*operation)(text_afcb*, Args...), text_afcb* file,
+                                         Args... args) {
   const standard_file_lock lock(file);
   struct holder {
     const text_afcb* outer;
@@ -53,7 +54,7 @@ template <class Operation>
     }
     ~holder() { locked_standard_file = outer; }
   } const held(file);
-  operation();
+  operation(file, args...);
 }
 
 [[noreturn]] void raise(runtime::exception_data& id, const char* message);

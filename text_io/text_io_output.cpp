@@ -25,8 +25,8 @@ namespace {
 constexpr std::size_t max_block_line = 512;
 
 void put_char(text_afcb* file, char item, const char* failure_message) {
-  if (impl::lock_wanted(file))
-    return impl::locked(file, [&] { put_char(file, item, failure_message); });
+  if (impl::lock_wanted(file)) [[unlikely]]
+    return impl::locked(put_char, file, item, failure_message);
   check_output(file);
   if (file->line_length != 0 && file->col > file->line_length) new_line(file, 1);
   check_room(file->col, 1);
@@ -64,7 +64,8 @@ void put(char item) {
 }
 
 void put(text_afcb* file, std::string_view item) {
-  if (impl::lock_wanted(file)) return impl::locked(file, [&] { put(file, item); });
+  if (impl::lock_wanted(file)) [[unlikely]]
+    return impl::locked(put, file, item);
   check_output(file);
   if (item.empty()) return;
   if (file->line_length == 0) {
@@ -81,7 +82,8 @@ void put(std::string_view item) {
 }
 
 void put_line(text_afcb* file, std::string_view item) {
-  if (impl::lock_wanted(file)) return impl::locked(file, [&] { put_line(file, item); });
+  if (impl::lock_wanted(file)) [[unlikely]]
+    return impl::locked(put_line, file, item);
   check_output(file);
   if (file->line_length != 0) {
     put(file, item);
@@ -116,7 +118,8 @@ void put_line(std::string_view item) {
 }
 
 void new_line(text_afcb* file, positive_count spacing) {
-  if (impl::lock_wanted(file)) return impl::locked(file, [&] { new_line(file, spacing); });
+  if (impl::lock_wanted(file)) [[unlikely]]
+    return impl::locked(new_line, file, spacing);
   if (spacing < 1) runtime::rcheck_04("a-textio", 901);
   check_output(file);
   for (positive_count k = 0; k < spacing; ++k) {
@@ -140,7 +143,8 @@ void new_line(positive_count spacing) {
 }
 
 void new_page(text_afcb* file) {
-  if (impl::lock_wanted(file)) return impl::locked(file, [&] { new_page(file); });
+  if (impl::lock_wanted(file)) [[unlikely]]
+    return impl::locked(new_page, file);
   check_output(file);
   check_room(file->page, 1);
   if (file->col != 1 || file->line == 1) putc(LM, file);
