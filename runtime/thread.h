@@ -69,6 +69,7 @@ class thread {
   void join() { thread_.join(); }
   void detach() { thread_.detach(); }
   void swap(thread& other) noexcept { thread_.swap(other.thread_); }
+  static unsigned hardware_concurrency() noexcept { return std::thread::hardware_concurrency(); }
 
  private:
   std::thread thread_;
