@@ -6,6 +6,7 @@
 #include <coinfold/runtime/file_services.h>
 #include <coinfold/runtime/io_exceptions.h>
 #include <coinfold/text_io/file_io.h>
+#include <coinfold/text_io/text_io_impl.h>
 
 namespace coinfold::decimal {
 
@@ -89,6 +90,8 @@ void check_on_one_line(text_afcb* file, long long length) {
 }
 
 void put_item(text_afcb* file, std::string_view text) {
+  if (text_io::impl::lock_wanted(file)) [[unlikely]]
+    return text_io::impl::locked(put_item, file, text);
   check_on_one_line(file, static_cast<long long>(text.size()));
   text_io::put(file, text);
 }

@@ -43,12 +43,16 @@ int hash(std::string_view full_name) noexcept {
 }
 
 void register_exception(exception_id e) noexcept {
+  task_lock lock;
   int k = hash(std::string_view(e->full_name, e->name_length - 1)) - 1;
   e->htable_ptr = htable[k];
   htable[k] = e;
 }
 
+// The lookup and the insertion are one step under the lock, so that two
+// threads that create the same name at once get one identity.
 exception_id internal_exception(std::string_view name, bool create_if_absent) {
+  task_lock lock;
   if (exception_id e = lookup(name)) return e;
   if (!create_if_absent) return nullptr;
   // Created identities live for the rest of the run: handlers may hold them.
@@ -81,6 +85,7 @@ int get_registered_exceptions(std::span<exception_id> list) noexcept {
 }
 
 void initialize_exception_table() noexcept {
+  task_lock lock;
   for (exception_id& head : htable) head = nullptr;
   register_exception(&_abort_signal);
   register_exception(&tasking_error);

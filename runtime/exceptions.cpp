@@ -30,7 +30,9 @@ namespace coinfold::runtime {
 
 namespace {
 
-exception_occurrence the_occurrence;
+// Each thread raises into its own occurrence, so that a handler reads its
+// own thread's failure, message and call chain.
+thread_local exception_occurrence the_occurrence;
 
 exception_occurrence make_null_occurrence() {
   exception_occurrence x;
@@ -128,7 +130,7 @@ void set_current_occurrence(exception_id e, std::string_view message) noexcept {
   set_exception_msg(e, message);
 }
 
-bool detail::awaiting_exception_object = false;
+constinit thread_local bool detail::awaiting_exception_object = false;
 
 namespace {
 thread_local detail::landing* innermost = nullptr;

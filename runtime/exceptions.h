@@ -3,9 +3,9 @@
 // The identity and occurrence records are in exception_data.h, included
 // here.
 //
-// A failure is raised by filling the one current occurrence and throwing a
-// runtime::failure, which carries only the identity that the occurrence also
-// holds. Handlers choose by identity; the unhandled path reads the occurrence.
+// A failure is raised by filling the raising thread's current occurrence and
+// throwing a runtime::failure, which carries only the identity that the
+// occurrence also holds. Handlers choose by identity; the unhandled path reads the occurrence.
 #pragma once
 
 #include <cstdint>
@@ -31,8 +31,9 @@ extern bool raise_hook_initialized;
 
 namespace detail {
 // Set by a raise until its exception object exists: a terminate without a
-// current exception while it is set is a raise that found no memory.
-extern bool awaiting_exception_object;
+// current exception while it is set is a raise that found no memory. Each
+// thread has its own.
+extern constinit thread_local bool awaiting_exception_object;
 
 // Called in a handler: makes the C++ exception being handled the current
 // occurrence. A failure is one already; any other exception is given an
@@ -61,7 +62,7 @@ class failure {
   exception_id id_;
 };
 
-// The occurrence every raise fills in place.
+// The occurrence every raise of the calling thread fills in place.
 exception_occurrence& current_occurrence() noexcept;
 extern const exception_occurrence null_occurrence;
 

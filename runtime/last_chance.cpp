@@ -1,6 +1,7 @@
 #include <coinfold/runtime/last_chance.h>
 
 #include <coinfold/runtime/shutdown.h>
+#include <coinfold/runtime/platform/threads.h>
 
 namespace coinfold::runtime {
 
@@ -12,8 +13,11 @@ bool begins_with_underscore(const exception_occurrence& x) {
 
 }  // namespace
 
-// The copy is static, so that a report of exhausted memory needs none.
+// The copy is static, so that a report of exhausted memory needs none. The
+// first thread to get here ends the process; another that follows waits
+// for that end, so the copy is only ever the first thread's.
 void unhandled_exception_terminate() {
+  platform::claim_process_end();
   static exception_occurrence x;
   save_occurrence(x, current_occurrence());
   last_chance_handler(x);

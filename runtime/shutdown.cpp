@@ -1,17 +1,20 @@
 #include <coinfold/runtime/shutdown.h>
 
+#include <atomic>
 #include <string>
 
 #include <coinfold/runtime/exceptions.h>
 #include <coinfold/runtime/platform/process.h>
+#include <coinfold/runtime/system_lock.h>
 
 namespace coinfold::runtime {
 
 namespace {
 
-int the_exit_status = 0;
+// Any thread may set the status or end the run.
+std::atomic<int> the_exit_status = 0;
 bool shutdown_armed = false;
-bool runtime_finalized = false;
+std::atomic<bool> runtime_finalized = false;
 
 }  // namespace
 
@@ -28,10 +31,12 @@ finalizable* attach_to_final_list(finalizable* head, finalizable* entry, final_l
 }
 
 void register_for_shutdown(finalizable& entry, final_link kind) noexcept {
+  task_lock lock;
   global_final_list = attach_to_final_list(global_final_list, &entry, kind);
 }
 
 void unregister_from_shutdown(finalizable& entry) noexcept {
+  task_lock lock;
   for (finalizable** link = &global_final_list; *link; link = &(*link)->next) {
     if (*link != &entry) continue;
     *link = entry.next;
@@ -44,21 +49,26 @@ void unregister_from_shutdown(finalizable& entry) noexcept {
 
 void finalize_global_list() {
   exception_occurrence first;
-  for (finalizable* p = global_final_list; p;) {
-    finalizable* q = p->next;
-    try {
-      // Through a pointer the optimiser cannot follow, so that the try stays
-      // whatever finalize is found to be.
-      void (*finalize)(finalizable*) = [](finalizable* e) { e->finalize(); };
-      asm volatile("" : "+r"(finalize));
-      finalize(p);
-    } catch (...) {
-      if (!first.id) {
-        detail::set_current_from_exception();
-        save_occurrence(first, current_occurrence());
+  // The walk holds the lock (which a finalizer may take again) and lets it go
+  // before it raises.
+  {
+    task_lock lock;
+    for (finalizable* p = global_final_list; p;) {
+      finalizable* q = p->next;
+      try {
+        // Through a pointer the optimiser cannot follow, so that the try stays
+        // whatever finalize is found to be.
+        void (*finalize)(finalizable*) = [](finalizable* e) { e->finalize(); };
+        asm volatile("" : "+r"(finalize));
+        finalize(p);
+      } catch (...) {
+        if (!first.id) {
+          detail::set_current_from_exception();
+          save_occurrence(first, current_occurrence());
+        }
       }
+      p = q;
     }
-    p = q;
   }
   if (!first.id) return;
   if (first.msg_length != 0) raise_exception_always(&program_error, exception_message(first));
@@ -73,8 +83,7 @@ void detail::arm_shutdown() noexcept {
 }
 
 void moxfinal() {
-  if (runtime_finalized) return;
-  runtime_finalized = true;
+  if (runtime_finalized.exchange(true)) return;
   if (shutdown_armed) finalize_global_list();
 }
 

@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -13,6 +14,7 @@
 #include <coinfold/runtime/io_exceptions.h>
 #include <coinfold/runtime/last_chance.h>
 #include <coinfold/runtime/platform/process.h>
+#include <coinfold/runtime/platform/threads.h>
 
 namespace coinfold::runtime {
 
@@ -123,6 +125,8 @@ int start(int argc, char** argv, char** envp, void (*main_procedure)(void*), voi
   } catch (...) {
     unhandled();
   }
+  // A thread that is reporting its unhandled failure ends the process.
+  platform::claim_process_end();
   remove_SEH_handler();
   std::set_terminate(previous);
   return exit_status();

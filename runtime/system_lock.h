@@ -1,11 +1,19 @@
-// The run time's one global lock. The process has one thread, so taking it
-// does nothing; the file layer still brackets its chain updates with it.
+// The run time's one program-wide lock, recursive. It is taken around the
+// registry's walks and insertions, every change of the open-file chain and of
+// the temporary-file list, and the shutdown walk; a failure leaves through
+// task_lock's destructor, so it never leaves the lock held.
 #pragma once
+
+#include <coinfold/runtime/platform/threads.h>
 
 namespace coinfold::runtime {
 
-inline void lock_task() noexcept {}
-inline void unlock_task() noexcept {}
+inline void lock_task() noexcept {
+  platform::lock_program();
+}
+inline void unlock_task() noexcept {
+  platform::unlock_program();
+}
 
 class task_lock {
  public:

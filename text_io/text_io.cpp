@@ -111,6 +111,8 @@ text_afcb* current_err = nullptr;
 
 namespace impl {
 
+constinit thread_local const text_afcb* locked_standard_file = nullptr;
+
 [[noreturn]] void raise(runtime::exception_data& id, const char* message) {
   runtime::raise_exception_always(&id, message);
 }
@@ -260,6 +262,7 @@ count page_length() {
 }
 
 positive_count col(text_afcb* file) {
+  const impl::standard_file_lock lock(file);
   check_file_open(file);
   return file->col;
 }
@@ -269,6 +272,7 @@ positive_count col() {
 }
 
 positive_count line(text_afcb* file) {
+  const impl::standard_file_lock lock(file);
   check_file_open(file);
   return file->line;
 }
@@ -278,6 +282,7 @@ positive_count line() {
 }
 
 positive_count page(text_afcb* file) {
+  const impl::standard_file_lock lock(file);
   check_file_open(file);
   return file->page;
 }

@@ -9,6 +9,54 @@
 
 namespace coinfold::text_io::impl {
 
+// Holds a standard file's stream lock, which nests, while it lives. Any
+// other file is used by one thread at a time and takes nothing.
+class standard_file_lock {
+ public:
+  explicit standard_file_lock(const text_afcb* file) noexcept
+      : stream_(file && file->is_system_file ? file->stream : nullptr) {
+    if (stream_) [[unlikely]]
+      runtime::platform::lock_stream(stream_);
+  }
+  ~standard_file_lock() {
+    if (stream_) [[unlikely]]
+      runtime::platform::unlock_stream(stream_);
+  }
+  standard_file_lock(const standard_file_lock&) = delete;
+  standard_file_lock& operator=(const standard_file_lock&) = delete;
+
+ private:
+  std::FILE* stream_;
+};
+
+// The standard file whose lock the calling thread holds for an operation.
+extern constinit thread_local const text_afcb* locked_standard_file;
+
+// An output operation on a standard file runs whole under the file's lock,
+// so that it reaches the stream whole and the file's counters change in one
+// step for every other thread. Its first line is
+//   if (impl::lock_wanted(file)) return impl::locked(operation, file, args...);
+// which runs the operation again with the lock held; the operations it
+// calls, and the operation itself, then find the lock theirs. Other files
+// pay one test, and their path keeps its shape.
+inline bool lock_wanted(const text_afcb* file) noexcept {
+  return file && file->is_system_file && locked_standard_file != file;
+}
+
+template <class... Args>
+[[gnu::noinline, gnu::cold]] void locked(void (*operation)(text_afcb*, Args...), text_afcb* file,
+                                         Args... args) {
+  const standard_file_lock lock(file);
+  struct holder {
+    const text_afcb* outer;
+    explicit holder(const text_afcb* f) noexcept : outer(locked_standard_file) {
+      locked_standard_file = f;
+    }
+    ~holder() { locked_standard_file = outer; }
+  } const held(file);
+  operation(file, args...);
+}
+
 [[noreturn]] void raise(runtime::exception_data& id, const char* message);
 // status_error for a null handle, mode_error for an input file.
 void check_output(const text_afcb* file);

@@ -25,6 +25,8 @@ namespace {
 constexpr std::size_t max_block_line = 512;
 
 void put_char(text_afcb* file, char item, const char* failure_message) {
+  if (impl::lock_wanted(file)) [[unlikely]]
+    return impl::locked(put_char, file, item, failure_message);
   check_output(file);
   if (file->line_length != 0 && file->col > file->line_length) new_line(file, 1);
   check_room(file->col, 1);
@@ -62,6 +64,8 @@ void put(char item) {
 }
 
 void put(text_afcb* file, std::string_view item) {
+  if (impl::lock_wanted(file)) [[unlikely]]
+    return impl::locked(put, file, item);
   // The checks' common outcome is tested here and the checking routines, which raise, are
   // called only when one fails: a field costs little more than its write.
   if (!file || file->mode == in_file) [[unlikely]]
@@ -82,6 +86,8 @@ void put(std::string_view item) {
 }
 
 void put_line(text_afcb* file, std::string_view item) {
+  if (impl::lock_wanted(file)) [[unlikely]]
+    return impl::locked(put_line, file, item);
   check_output(file);
   if (file->line_length != 0) {
     put(file, item);
@@ -116,6 +122,8 @@ void put_line(std::string_view item) {
 }
 
 void new_line(text_afcb* file, positive_count spacing) {
+  if (impl::lock_wanted(file)) [[unlikely]]
+    return impl::locked(new_line, file, spacing);
   if (spacing < 1) runtime::rcheck_04("a-textio", 901);
   if (!file || file->mode == in_file) [[unlikely]]
     check_output(file);
@@ -148,6 +156,8 @@ void new_line(positive_count spacing) {
 }
 
 void new_page(text_afcb* file) {
+  if (impl::lock_wanted(file)) [[unlikely]]
+    return impl::locked(new_page, file);
   check_output(file);
   check_room(file->page, 1);
   if (file->col != 1 || file->line == 1) putc(LM, file);

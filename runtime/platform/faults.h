@@ -44,6 +44,14 @@ using fault_handler = void (*)(const fault&);
 // changes the handler.
 void install_fault_handlers(fault_handler handler);
 
+// Gives the calling thread, other than the installing one, its own alternate
+// stack and makes its stack bounds known to the handler, so that its faults,
+// a stack overflow among them, are caught like the installing thread's.
+// False when no alternate stack could be had; calling it again does nothing.
+bool prepare_thread() noexcept;
+// Takes the calling thread's alternate stack away again, before it ends.
+void release_thread() noexcept;
+
 // Puts back the signal actions and the alternate stack found at installation.
 void remove_fault_handlers() noexcept;
 

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -27,12 +28,20 @@ alignas(64) char alt_stack[alt_stack_size];
 
 fault_handler the_handler = nullptr;
 
-// The stack of the thread that installed the handlers, with the gap the
-// system keeps free below it, which the stack pointer reaches when a frame
-// runs past the stack's end.
+// The calling thread's stack, with the gap the system keeps free below it,
+// which the stack pointer reaches when a frame runs past the stack's end.
+// Each thread knows its own: the thread that installed the handlers, and
+// every thread prepared since. The handler reads them on the faulting
+// thread; they live in the static thread storage, which is safe to read in
+// a signal handler.
 constexpr std::uintptr_t stack_gap = 1024 * 1024;
-std::uintptr_t stack_low = 0;
-std::uintptr_t stack_high = 0;
+constinit thread_local std::uintptr_t stack_low = 0;
+constinit thread_local std::uintptr_t stack_high = 0;
+
+// A prepared thread's alternate stack, mapped with an inaccessible page
+// below it; null on the installing thread, which has the static one.
+constinit thread_local char* thread_alt_mapping = nullptr;
+constexpr std::size_t guard_size = 4096;
 
 void find_own_stack() {
   pthread_attr_t attr;
@@ -177,6 +186,40 @@ void install_fault_handlers(fault_handler handler) {
   for (int signo : fault_signals) sigaddset(&action.sa_mask, signo);
   for (std::size_t i = 0; i < signal_count; ++i)
     sigaction(fault_signals[i], &action, &previous_actions[i]);
+}
+
+bool prepare_thread() noexcept {
+  if (thread_alt_mapping) return true;
+  find_own_stack();
+  // A thread that has an alternate stack already, the installing one among
+  // them, keeps it.
+  stack_t current = {};
+  if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE)) return true;
+  void* mapping = mmap(nullptr, guard_size + alt_stack_size, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+  if (mapping == MAP_FAILED) return false;
+  auto* base = static_cast<char*>(mapping);
+  mprotect(base, guard_size, PROT_NONE);
+  stack_t stack = {};
+  stack.ss_sp = base + guard_size;
+  stack.ss_size = alt_stack_size;
+  if (sigaltstack(&stack, nullptr) != 0) {
+    munmap(mapping, guard_size + alt_stack_size);
+    return false;
+  }
+  thread_alt_mapping = base;
+  return true;
+}
+
+void release_thread() noexcept {
+  if (!thread_alt_mapping) return;
+  stack_t stack = {};
+  stack.ss_flags = SS_DISABLE;
+  sigaltstack(&stack, nullptr);
+  munmap(thread_alt_mapping, guard_size + alt_stack_size);
+  thread_alt_mapping = nullptr;
+  stack_low = 0;
+  stack_high = 0;
 }
 
 void remove_fault_handlers() noexcept {

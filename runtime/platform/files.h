@@ -5,6 +5,17 @@
 #include <cstddef>
 #include <cstdio>
 
+#if defined(__SANITIZE_THREAD__)
+#define COINFOLD_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define COINFOLD_TSAN 1
+#endif
+#endif
+#ifdef COINFOLD_TSAN
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace coinfold::runtime::platform {
 
 // POSIX streams do not translate line ends.
@@ -20,8 +31,9 @@ bool is_regular_file(int fd) noexcept;
 void set_binary_mode(int fd) noexcept;
 void set_text_mode(int fd) noexcept;
 
-// The process has one thread, so the stream lock that stdio takes on every
-// call buys nothing on the output paths.
+// A file is used by one thread at a time, and an operation on a standard
+// file holds the stream's lock across its calls (lock_stream), so the lock
+// that stdio takes on every call buys nothing on the output paths.
 inline std::size_t fwrite_nolock(const void* data, std::size_t size, std::size_t n,
                                  std::FILE* stream) noexcept {
   return ::fwrite_unlocked(data, size, n, stream);
@@ -29,6 +41,23 @@ inline std::size_t fwrite_nolock(const void* data, std::size_t size, std::size_t
 inline int fputc_nolock(int c, std::FILE* stream) noexcept {
   return ::fputc_unlocked(c, stream);
 }
+// The stream's own recursive lock, which the locked stdio calls take too:
+// held across several unlocked calls it makes them one step for every other
+// thread. The thread sanitizer does not see into the C library's lock, so
+// it is told.
+inline void lock_stream(std::FILE* stream) noexcept {
+  ::flockfile(stream);
+#ifdef COINFOLD_TSAN
+  __tsan_acquire(stream);
+#endif
+}
+inline void unlock_stream(std::FILE* stream) noexcept {
+#ifdef COINFOLD_TSAN
+  __tsan_release(stream);
+#endif
+  ::funlockfile(stream);
+}
+
 // The same for the input paths.
 inline int fgetc_nolock(std::FILE* stream) noexcept {
   return ::getc_unlocked(stream);

@@ -20,6 +20,7 @@ set(rank_io_exceptions 8)
 set(rank_shutdown 9)
 set(rank_last_chance 10)
 set(rank_startup 11)
+set(rank_thread 12)
 
 function(unit_rank path out)
   if(path MATCHES "(^|/)platform/")

@@ -1,0 +1,61 @@
+#include <coinfold/runtime/thread.h>
+
+#include <cxxabi.h>
+
+#include <exception>
+#include <new>
+
+#include <coinfold/runtime/exceptions.h>
+#include <coinfold/runtime/last_chance.h>
+#include <coinfold/runtime/platform/faults.h>
+
+namespace coinfold::runtime {
+
+namespace {
+
+// As at the main procedure's end: a failure is the current occurrence
+// already; any other exception is given an identity first.
+[[noreturn]] void report_unhandled() noexcept {
+  try {
+    throw;
+  } catch (const failure&) {
+  } catch (const std::bad_alloc&) {
+    set_current_occurrence(&storage_error, {});
+  } catch (const std::exception& e) {
+    set_current_occurrence(&program_error, e.what());
+  } catch (...) {
+    set_current_occurrence(&program_error, {});
+  }
+  notify_unhandled_exception();
+  unhandled_exception_terminate();
+}
+
+}  // namespace
+
+// The installing thread keeps what it has; any other gets its own, and
+// gives it back when the scope ends. Without an alternate stack the thread
+// is as a thread that is not covered.
+thread_scope::thread_scope() noexcept {
+  platform::prepare_thread();
+}
+
+thread_scope::~thread_scope() {
+  platform::release_thread();
+}
+
+void detail::run_thread(void (*body)(void*), void* context) {
+  thread_scope scope;
+  try {
+    // Through a pointer the optimiser cannot follow, so that the try stays
+    // whatever body is found to be.
+    asm volatile("" : "+r"(body));
+    body(context);
+  } catch (abi::__forced_unwind&) {
+    // A cancelled or exiting thread unwinds on.
+    throw;
+  } catch (...) {
+    report_unhandled();
+  }
+}
+
+}  // namespace coinfold::runtime

@@ -1,0 +1,159 @@
+// Threads under the real start-up; the first argument names the scenario.
+// The faults are real: the compiler cannot see that the pointer is null or
+// the recursion endless.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include <coinfold/runtime/exceptions.h>
+#include <coinfold/runtime/startup.h>
+#include <coinfold/runtime/thread.h>
+#include <coinfold/text_io/text_io.h>
+
+namespace rt = coinfold::runtime;
+namespace tio = coinfold::text_io;
+
+namespace {
+
+// A member 16 bytes into a structure at a null address: the same page as a
+// null read, which the undefined-behaviour sanitizer would stop first.
+volatile std::uintptr_t null_member = 16;
+volatile int sink;
+volatile int recursion_end = -1;
+
+std::string argument(int n) {
+  std::string s(static_cast<std::size_t>(rt::len_arg(n)), '\0');
+  rt::fill_arg(s.data(), n);
+  return s;
+}
+
+[[gnu::noinline]] int recurse(int depth) {
+  volatile long frame[32];
+  frame[0] = depth;
+  if (depth == recursion_end) return 0;
+  return recurse(depth + 1) + static_cast<int>(frame[0]);
+}
+
+void overflow_stack() {
+  sink = recurse(0);
+}
+
+void read_null() {
+  sink = *reinterpret_cast<const volatile int*>(null_member);
+}
+
+// Eight threads write lines to standard output at once: by put_line, by a
+// put of a string that carries its own line end, and blank lines by
+// new_line. Then the line counter must have seen each put_line and
+// new_line.
+constexpr int line_threads = 8;
+constexpr int lines_each = 600;
+
+void lines() {
+  std::vector<rt::thread> threads;
+  for (int t = 0; t < line_threads; ++t) {
+    threads.emplace_back([t] {
+      for (int i = 0; i < lines_each; ++i) {
+        const std::string text = "thread " + std::to_string(t) + " line " + std::to_string(i);
+        if (i % 3 == 0)
+          tio::put_line(text);
+        else if (i % 3 == 1)
+          tio::put_line(tio::standard_output(), text);
+        else
+          tio::put(tio::standard_output(), text + "\n");
+        if (i % 100 == 99) tio::new_line(tio::standard_output(), 2);
+      }
+    });
+  }
+  for (rt::thread& t : threads) t.join();
+  const int line = tio::line(tio::standard_output());
+  tio::put_line("line " + std::to_string(line));
+}
+
+void report(const rt::exception_occurrence& x) {
+  tio::put_line(std::string("caught ") + std::string(rt::exception_name(x)) + " : " +
+                std::string(rt::exception_message(x)));
+}
+
+// A stack overflow and a null read on a worker become failures handled
+// there, twice each; the program goes on.
+void worker_faults() {
+  rt::thread worker([] {
+    rt::on_failure(&rt::storage_error, overflow_stack, report);
+    rt::on_failure(&rt::storage_error, overflow_stack, report);
+    rt::on_failure(&rt::program_error, read_null, report);
+    rt::on_failure(&rt::program_error, read_null, report);
+    tio::put_line("worker went on");
+  });
+  worker.join();
+  tio::put_line("main went on");
+}
+
+// The main thread leaves a line of standard output and of its own file
+// unfinished, then waits for a worker whose failure nobody handles.
+void unhandled_in(void (*failing)()) {
+  tio::file_type file = nullptr;
+  tio::create(file, tio::out_file, argument(2));
+  tio::put(file, "main's file");
+  tio::put("main's line");
+  rt::thread worker(failing);
+  worker.join();
+  tio::put_line("not reached");
+}
+
+void worker_unhandled() {
+  unhandled_in([] { rt::rcheck_12("thread_program", 42); });
+}
+
+void worker_overflow_unhandled() {
+  unhandled_in(overflow_stack);
+}
+
+// A plain std::thread is not covered, but a failure that leaves it is still
+// reported while start runs.
+void plain_thread_unhandled() {
+  tio::put("main's line");
+  std::thread worker([] { rt::raise_exception(&rt::program_error, "plain thread"); });
+  worker.join();
+}
+
+// A faulting thread covered by a thread_scope of its own.
+void scoped_thread_overflow() {
+  std::thread worker([] {
+    rt::thread_scope scope;
+    rt::on_failure(&rt::storage_error, overflow_stack, report);
+  });
+  worker.join();
+  tio::put_line("main went on");
+}
+
+struct scenario_entry {
+  std::string_view name;
+  void (*run)();
+};
+
+constexpr scenario_entry scenarios[] = {
+    {"lines", lines},
+    {"worker_faults", worker_faults},
+    {"worker_unhandled", worker_unhandled},
+    {"worker_overflow_unhandled", worker_overflow_unhandled},
+    {"plain_thread_unhandled", plain_thread_unhandled},
+    {"scoped_thread_overflow", scoped_thread_overflow},
+};
+
+void scenario() {
+  const std::string name = rt::arg_count() > 1 ? argument(1) : std::string();
+  for (const scenario_entry& s : scenarios)
+    if (s.name == name) return s.run();
+  std::fputs("unknown scenario\n", stderr);
+  rt::set_exit_status(2);
+}
+
+}  // namespace
+
+int main(int argc, char** argv, char** envp) {
+  return rt::start(argc, argv, envp, scenario);
+}

@@ -1,0 +1,124 @@
+// Threads in real programs: whole lines on a shared standard output, faults
+// handled on the thread that faulted, and a worker's unhandled failure
+// reported as the main procedure's would be.
+//
+// This file builds two test binaries: the faults raise from a signal
+// handler, which the thread sanitizer reports itself, so they are compiled
+// only into the binary that its build leaves out (THREAD_FAULT_TESTS).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "tests/support/process.h"
+
+namespace {
+
+using coinfold::testing::run_process;
+
+std::string report(const char* name, const char* message) {
+  return std::string("\nraised ") + name + " : " + message + "\n";
+}
+
+// The report, the shutdown walk that closes the main thread's files first,
+// and status 1.
+void expect_worker_ends_process(const char* scenario, const std::string& err) {
+  SCOPED_TRACE(scenario);
+  coinfold::testing::temp_dir dir;
+  const std::string path = dir.file("main.txt");
+  const auto r = run_process(PROGRAM_thread_program, {scenario, path});
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "main's line\n");
+  EXPECT_EQ(r.err, err);
+  EXPECT_EQ(coinfold::testing::read_file(path), "main's file\n");
+}
+
+#ifndef THREAD_FAULT_TESTS
+
+// Every call reaches standard output whole, so each thread's lines come out
+// whole and in its own order; the line counter loses no call.
+TEST(ThreadProcess, LinesFromEightThreadsComeOutWhole) {
+  constexpr int threads = 8;
+  constexpr int lines_each = 600;
+  const auto r = run_process(PROGRAM_thread_program, {"lines"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  std::istringstream in(r.out);
+  std::map<int, int> next;
+  std::string line;
+  std::string last;
+  int blank = 0;
+  int counted = 0;  // lines the line counter must have seen
+  while (std::getline(in, line)) {
+    int t = -1;
+    int i = -1;
+    char rest = 0;
+    if (line.empty()) {
+      ++blank;
+      ++counted;
+    } else if (std::sscanf(line.c_str(), "thread %d line %d%c", &t, &i, &rest) == 2) {
+      EXPECT_EQ(i, next[t]) << line;
+      next[t] = i + 1;
+      if (i % 3 != 2) ++counted;
+    } else {
+      last = line;
+    }
+  }
+  EXPECT_EQ(next.size(), static_cast<std::size_t>(threads));
+  for (const auto& [t, n] : next) EXPECT_EQ(n, lines_each) << "thread " << t;
+  EXPECT_EQ(blank, threads * lines_each / 100 * 2);
+  EXPECT_EQ(last, "line " + std::to_string(1 + counted));
+  EXPECT_EQ(r.out.back(), '\n');
+}
+
+TEST(ThreadProcess, UnhandledFailureInAWorkerEndsTheProcess) {
+  expect_worker_ends_process("worker_unhandled",
+                             report("CONSTRAINT_ERROR", "thread_program:42 range check failed"));
+}
+
+TEST(ThreadProcess, UnhandledFailureInAPlainThreadIsReported) {
+  const auto r = run_process(PROGRAM_thread_program, {"plain_thread_unhandled"});
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "main's line\n");
+  EXPECT_EQ(r.err, report("PROGRAM_ERROR", "plain thread"));
+}
+
+#else
+
+TEST(ThreadFaultProcess, WorkerFaultsAreHandledOnTheWorker) {
+  const auto r = run_process(PROGRAM_thread_program, {"worker_faults"});
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "caught STORAGE_ERROR : stack overflow (or erroneous memory access)\n"
+            "caught STORAGE_ERROR : stack overflow (or erroneous memory access)\n"
+            "caught PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION\n"
+            "caught PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION\n"
+            "worker went on\n"
+            "main went on\n");
+  EXPECT_EQ(r.err, "");
+}
+
+TEST(ThreadFaultProcess, ThreadScopeCoversAPlainThread) {
+  const auto r = run_process(PROGRAM_thread_program, {"scoped_thread_overflow"});
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "caught STORAGE_ERROR : stack overflow (or erroneous memory access)\n"
+            "main went on\n");
+  EXPECT_EQ(r.err, "");
+}
+
+TEST(ThreadFaultProcess, UnhandledFaultInAWorkerEndsTheProcess) {
+  expect_worker_ends_process(
+      "worker_overflow_unhandled",
+      report("STORAGE_ERROR", "stack overflow (or erroneous memory access)"));
+}
+
+#endif
+
+}  // namespace
