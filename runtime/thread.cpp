@@ -2,9 +2,6 @@
 
 #include <cxxabi.h>
 
-#include <exception>
-#include <new>
-
 #include <coinfold/runtime/exceptions.h>
 #include <coinfold/runtime/last_chance.h>
 #include <coinfold/runtime/platform/faults.h>
@@ -16,16 +13,7 @@ namespace {
 // As at the main procedure's end: a failure is the current occurrence
 // already; any other exception is given an identity first.
 [[noreturn]] void report_unhandled() noexcept {
-  try {
-    throw;
-  } catch (const failure&) {
-  } catch (const std::bad_alloc&) {
-    set_current_occurrence(&storage_error, {});
-  } catch (const std::exception& e) {
-    set_current_occurrence(&program_error, e.what());
-  } catch (...) {
-    set_current_occurrence(&program_error, {});
-  }
+  detail::set_current_from_exception();
   notify_unhandled_exception();
   unhandled_exception_terminate();
 }
