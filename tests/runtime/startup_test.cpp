@@ -138,10 +138,12 @@ TEST(StartupProcess, TracebackReport) {
   }
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+// A fault raises from its signal handler, which the sanitizers' own
+// handlers or checks stand in the way of.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define STARTUP_TEST_SANITIZED 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 #define STARTUP_TEST_SANITIZED 1
 #endif
 #endif
