@@ -1,10 +1,8 @@
 #include <coinfold/decimal/val_real.h>
 
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 
 #include <coinfold/decimal/exn_llf.h>
@@ -288,83 +286,6 @@ soft_extended scaled_value(soft_extended v, std::int32_t scale) {
 
 namespace {
 
-// The common money literal is read eight bytes at a time: at most eight
-// characters, taken as one 64-bit word with the first character in the low
-// byte, whatever the byte order.
-constexpr std::uint64_t each_byte = 0x0101010101010101;
-
-std::uint32_t load_four(const char* at) {
-  std::uint32_t w;
-  std::memcpy(&w, at, sizeof w);
-  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap32(w);
-  return w;
-}
-
-// The characters at..at + min(left, 8) - 1, left >= 4, the rest zero bytes:
-// two four-byte loads that overlap when fewer than eight are left.
-std::uint64_t load_up_to_eight(const char* at, int left) {
-  const int m = left < 8 ? left : 8;
-  return load_four(at) | std::uint64_t{load_four(at + m - 4)} << (8 * (m - 4));
-}
-
-// The top bit of each byte of v that is no decimal digit. No carry crosses a
-// byte: each sum is of seven-bit values.
-std::uint64_t non_digits(std::uint64_t v) {
-  const std::uint64_t low = v & (0x7F * each_byte);
-  return (v | (low + 0x46 * each_byte) | ~(low + 0x50 * each_byte)) & (0x80 * each_byte);
-}
-
-// The number that the digit values in the low count bytes of d spell, the
-// first one the most significant; count is 1 .. 8. The digits move to the top
-// (zeros before them) and then pairs, fours and eights combine, each sum
-// fitting its lane.
-std::uint64_t digits_value(std::uint64_t d, int count) {
-  d <<= 8 * (8 - count);
-  d = (d * 10 + (d >> 8)) & 0x00FF00FF00FF00FF;
-  d = (d * 100 + (d >> 16)) & 0x0000FFFF0000FFFF;
-  return (d * 10000 + (d >> 32)) & 0xFFFFFFFF;
-}
-
-enum class shape { read, refused, other };
-
-// The literal at s[i..], whose sign is read and which has left >= 4
-// characters up to the limit, when it is whole digits, optionally a point
-// and at most scale places, all within eight characters: shape::read with
-// value and p set, or shape::refused where the character after it makes it
-// no plain literal or the magnitude passes the bound. shape::other leaves
-// everything to the character loop.
-shape scan_short_plain(const char* at, int left, int i, std::int32_t scale, bool minus, int& p,
-                       std::int64_t& value) {
-  const std::uint64_t v = load_up_to_eight(at, left);
-  const std::uint64_t stops = non_digits(v);
-  if (stops == 0) return shape::other;
-  const int whole = std::countr_zero(stops) / 8;
-  if (whole == 0) return shape::other;
-  int places = 0;
-  int end = whole;  // the character after the literal
-  std::uint64_t digits = v;
-  if (static_cast<char>(v >> (8 * whole)) == '.') {
-    // The next stop, found beside the first: the stops but the lowest, moved
-    // down one byte over a stop in the top bit. With none in the word the
-    // places run to its end (8), the literal's end when nothing follows it.
-    const std::uint64_t rest = stops & (stops - 1);
-    end = std::countr_zero((rest >> 8) | std::uint64_t{1} << 63) / 8 + 1;
-    if (end == 8 && left > 8) return shape::other;
-    places = end - whole - 1;
-    if (places > scale) return shape::other;
-    const std::uint64_t below = (std::uint64_t{1} << (8 * whole)) - 1;
-    digits = (v & below) | ((v >> 8) & ~below);
-  }
-  const char c = static_cast<char>(v >> (8 * end - 1) >> 1);  // a zero byte past the word
-  if (c == '_' || c == '#' || c == ':' || c == 'E' || c == 'e') return shape::refused;
-  const std::uint64_t n = digits_value(digits - 0x30 * each_byte, whole + places);
-  if (n > plain_factor_bound[scale - places]) return shape::refused;
-  const auto t = static_cast<std::int64_t>(n * power_of_ten_u64[scale - places]);
-  value = minus ? -t : t;
-  p = i + end;
-  return shape::read;
-}
-
 // Below 2^64 the digits accumulate exactly in scan_real, so u is the whole
 // number n of the digits and the division by 10^places and the product by
 // 10^scale round once each: relative errors of 2^-64 that move a result T of
@@ -381,10 +302,6 @@ bool plain_literal(std::string_view s, int& p, int max, std::int32_t scale, std:
   const bool minus = s[i] == '-';
   if (minus || s[i] == '+') {
     if (++i > max) return false;
-  }
-  if (max - i >= 3) {
-    const shape r = scan_short_plain(s.data() + i, max - i + 1, i, scale, minus, p, value);
-    if (r != shape::other) return r == shape::read;
   }
 
   std::uint64_t n = 0;
