@@ -10,6 +10,7 @@
 #include <coinfold/decimal/generic_aux.h>
 #include <coinfold/decimal/img_dec.h>
 #include <coinfold/decimal/img_lld.h>
+#include <coinfold/decimal/plain_literal.h>
 #include <coinfold/decimal/val_dec.h>
 #include <coinfold/decimal/val_lld.h>
 #include <coinfold/runtime/exceptions.h>
@@ -50,8 +51,8 @@ inline void set_image(std::int64_t v, char* s, int& p, int scale, int fore, int 
 // length is known only when it is written, and nothing reaches the file before the field
 // checks have passed.
 template <class Int, auto image_length>
-[[gnu::always_inline]] inline void put_image(text_io::text_afcb* file, Int item, int fore,
-                                             int aft, int exp, std::int32_t scale) {
+[[gnu::always_inline]] inline void put_image(text_io::text_afcb* file, Int item, int fore, int aft,
+                                             int exp, std::int32_t scale) {
   int p = 0;
   if (image_bound(fore, aft, exp, scale) <= work_size) {
     char work[work_size];
@@ -99,9 +100,9 @@ Int get_field(text_io::text_afcb* file, int width, std::int32_t scale) {
     std::int64_t value;
     if (load_real_value(file, buf, stop, scale, value) &&
         value >= std::numeric_limits<Int>::min() && value <= std::numeric_limits<Int>::max()) {
-      // The scan would give the same value, and reset the control word.
-      runtime::platform::reset_float_control();
-      return static_cast<Int>(value);
+      // The scan would give the same value, and leave the control word in
+      // the reset state.
+      return plain::reset_control(static_cast<Int>(value));
     }
     // More characters than the buffer holds: the literal cannot be read
     // whole, so it is reported like one with characters left over.
