@@ -51,8 +51,8 @@ inline void set_image(std::int64_t v, char* s, int& p, int scale, int fore, int 
 // length is known only when it is written, and nothing reaches the file before the field
 // checks have passed.
 template <class Int, auto image_length>
-[[gnu::always_inline]] inline void put_image(text_io::text_afcb* file, Int item, int fore, int aft,
-                                             int exp, std::int32_t scale) {
+[[gnu::always_inline]] inline void put_image(text_io::text_afcb* file, Int item, int fore,
+                                             int aft, int exp, std::int32_t scale) {
   int p = 0;
   if (image_bound(fore, aft, exp, scale) <= work_size) {
     char work[work_size];
