@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include <coinfold/decimal/val_dec.h>
 #include <coinfold/decimal/val_lld.h>
@@ -44,11 +45,21 @@ struct outcome {
   bool operator==(const outcome&) const = default;
 };
 
+// A scan's value as text; an extended value in the software format is shown
+// as the long double that holds it exactly, as in the x87 build.
+template <class T>
+std::string value_text(T v) {
+  if constexpr (std::is_integral_v<T>)
+    return std::to_string(v);
+  else
+    return std::to_string(static_cast<long double>(v));
+}
+
 template <class Scan>
 outcome run(Scan scan, int p) {
   outcome o{{}, p};
   try {
-    o.result = std::to_string(scan(o.p));
+    o.result = value_text(scan(o.p));
   } catch (const rt::failure&) {
     o.result = std::string(rt::exception_message(rt::current_occurrence()));
   }
