@@ -137,7 +137,7 @@ bool plain_value(const char* q, const char* end, std::int32_t scale, std::int64_
       places += zeros + 1;
       digits += zeros + 1;
       if (digits > 18) return false;
-      n = n * power_of_ten[static_cast<std::size_t>(zeros + 1)] + d;
+      n = n * power_of_ten[static_cast<std::size_t>(zeros) + 1] + d;
       zeros = 0;
     }
     if (q == end || digits == 0) return false;
