@@ -20,7 +20,9 @@ std::int32_t truncate(extended w) {
 }
 
 // The literals that the word-at-a-time reading leaves, out of line: the
-// registers they need are saved only when they come.
+// registers they need are saved only when they come. refused: the extended
+// steps decide, as the word-at-a-time reading asks (it found no plain
+// literal, or read one whose value 32 bits cannot hold).
 [[gnu::noinline]] std::int32_t scan_other(std::string_view s, int& p, int max, std::int32_t scale,
                                           bool refused) {
   int q = p;

@@ -18,7 +18,9 @@ std::int64_t truncate(extended w) {
 }
 
 // The literals that the word-at-a-time reading leaves, out of line: the
-// registers they need are saved only when they come.
+// registers they need are saved only when they come. refused: the extended
+// steps decide, as the word-at-a-time reading asks (it found no plain
+// literal).
 [[gnu::noinline]] std::int64_t scan_other(std::string_view s, int& p, int max, std::int32_t scale,
                                           bool refused) {
   std::int64_t v;
