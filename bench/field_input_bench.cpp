@@ -1,11 +1,15 @@
-// Decimal field input against C peers, in interleaved rounds so that a ratio
-// does not drift with the machine's load: get_dec in free format over a file
-// of a million money amounts, one a line, beside fscanf("%Lf") and
-// getline + strtold over the same file; gets_dec beside scan_decimal on
-// short money texts. Each pass checks what it read; the counters give the
-// median of the per-round ratios (peer time / library time, or library time
-// / scan time for the string form) and the allocations of the field input.
+// Decimal field input against C and C++ peers, in interleaved rounds (each
+// round in another order) so that a ratio does not drift with the machine's
+// load: get_dec in free format over a file of a million money amounts, one a
+// line, beside fscanf("%Lf"), getline + strtold and getline +
+// fast_float::from_chars over the same file; gets_dec beside scan_decimal on
+// short money texts. Each pass checks what it read; the counters give each
+// reader's median time per amount (<reader>_ns), the median of the per-round
+// ratios (library time / peer time, get_dec_per_<peer>; peer time / library
+// time, <peer>_over_get_dec; library time / scan time for the string form)
+// and the allocations of the field input.
 #include <benchmark/benchmark.h>
+#include <fast_float/fast_float.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +20,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include <coinfold/decimal/decimal_aux.h>
@@ -126,26 +131,81 @@ bool getline_pass(double& seconds) {
   return near(sum);
 }
 
+// Each line's characters, the line end left out, as double.
+bool getline_fast_float_pass(double& seconds) {
+  std::FILE* in = std::fopen(file().path.c_str(), "r");
+  char* line = nullptr;
+  std::size_t capacity = 0;
+  double sum = 0;
+  bool read_all = true;
+  const auto start = clock_type::now();
+  for (int i = 0; i < amount_count; ++i) {
+    const ssize_t n = ::getline(&line, &capacity, in);
+    if (n < 0) {
+      read_all = false;
+      break;
+    }
+    double v;
+    const auto r = fast_float::from_chars(line, line + n, v);
+    if (r.ec != std::errc()) read_all = false;
+    sum += v;
+  }
+  seconds = seconds_since(start);
+  std::free(line);
+  std::fclose(in);
+  return read_all && near(sum);
+}
+
 void get_dec_interleaved(benchmark::State& state) {
-  std::vector<double> vs_fscanf, vs_getline, per_amount;
+  // The readers in the order of the counters; index 0 is get_dec.
+  constexpr int readers = 4;
+  const char* const names[readers] = {"get_dec", "fscanf", "getline_strtold", "getline_fast_float"};
+  std::vector<double> per_amount[readers], vs[readers];
   long allocations = 0;
+  int round = 0;
   for (auto _ : state) {
-    for (int r = 0; r < rounds; ++r) {
-      double mine = 0, scanf_time = 0, getline_time = 0;
-      long a = 0;
-      if (!get_dec_pass(mine, a) || !fscanf_pass(scanf_time) || !getline_pass(getline_time)) {
+    for (int r = 0; r < rounds; ++r, ++round) {
+      double seconds[readers] = {};
+      bool right = true;
+      for (int k = 0; k < readers; ++k) {
+        // Rotated each round, and reversed every other one.
+        int which = (round / 2 + k) % readers;
+        if (round % 2) which = readers - 1 - which;
+        switch (which) {
+          case 0: {
+            long a = 0;
+            right = get_dec_pass(seconds[0], a) && right;
+            allocations += a;
+            break;
+          }
+          case 1:
+            right = fscanf_pass(seconds[1]) && right;
+            break;
+          case 2:
+            right = getline_pass(seconds[2]) && right;
+            break;
+          default:
+            right = getline_fast_float_pass(seconds[3]) && right;
+            break;
+        }
+      }
+      if (!right) {
         state.SkipWithError("a reader read wrong values");
         return;
       }
-      allocations += a;
-      vs_fscanf.push_back(scanf_time / mine);
-      vs_getline.push_back(getline_time / mine);
-      per_amount.push_back(mine / amount_count * 1e9);
+      for (int k = 0; k < readers; ++k) {
+        per_amount[k].push_back(seconds[k] / amount_count * 1e9);
+        vs[k].push_back(seconds[0] / seconds[k]);
+      }
     }
   }
-  state.counters["get_dec_ns"] = median(per_amount);
-  state.counters["fscanf_over_get_dec"] = median(vs_fscanf);
-  state.counters["getline_strtold_over_get_dec"] = median(vs_getline);
+  for (int k = 0; k < readers; ++k) {
+    state.counters[std::string(names[k]) + "_ns"] = median(per_amount[k]);
+    if (k == 0) continue;
+    const double ratio = median(vs[k]);
+    state.counters[std::string("get_dec_per_") + names[k]] = ratio;
+    state.counters[std::string(names[k]) + "_over_get_dec"] = 1 / ratio;
+  }
   state.counters["allocations"] = static_cast<double>(allocations);
   if (allocations != 0) state.SkipWithError("get_dec allocated");
 }

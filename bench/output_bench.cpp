@@ -1,6 +1,7 @@
 // Decimal fields to a regular, stdio-buffered file: put_dec and new_line against fprintf and
 // fmt::print of the same amount as a double and against fwrite of ready lines, the same bytes
-// per value, interleaved in one loop; then how the cost grows with the number of amounts.
+// per value, interleaved in one loop; then how the cost grows with the number of amounts,
+// written and read back.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
@@ -162,6 +163,47 @@ void bm_write_scale(benchmark::State& state) {
 }
 BENCHMARK(bm_write_scale)
     ->Name("write_scale")
+    ->RangeMultiplier(10)
+    ->Range(1000, 10'000'000)
+    ->Unit(benchmark::kMillisecond);
+
+// n amounts read back with get_dec (free format) from the file that write_scale makes, opened
+// and closed in each iteration: the time per amount stays flat as well. The file is written
+// once, before the timing; the sum read back is checked against the amounts written.
+void bm_read_scale(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const std::string path = scratch_path("scale-read");
+  const std::vector<std::int32_t>& a = amounts();
+  std::int64_t expected = 0;
+  {
+    tio::text_afcb* file = nullptr;
+    tio::open(file, tio::out_file, std::fopen(path.c_str(), "w"));
+    for (std::size_t i = 0; i < n; ++i) {
+      coinfold::decimal::put_dec(file, a[i % a.size()], 10, 4, 0, 2);
+      tio::new_line(file, 1);
+      expected += a[i % a.size()];
+    }
+    tio::close(file);
+  }
+  std::int64_t sum = 0;
+  for (auto _ : state) {
+    tio::text_afcb* file = nullptr;
+    tio::open(file, tio::in_file, std::fopen(path.c_str(), "r"));
+    sum = 0;
+    for (std::size_t i = 0; i < n; ++i) sum += coinfold::decimal::get_dec(file, 0, 2);
+    tio::close(file);
+    benchmark::DoNotOptimize(sum);
+  }
+  std::remove(path.c_str());
+  if (sum != expected) state.SkipWithError("get_dec read back wrong values");
+  state.counters["ns_per_amount"] = benchmark::Counter(
+      static_cast<double>(n) * 1e-9,
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(n));
+}
+BENCHMARK(bm_read_scale)
+    ->Name("read_scale")
     ->RangeMultiplier(10)
     ->Range(1000, 10'000'000)
     ->Unit(benchmark::kMillisecond);

@@ -3,9 +3,10 @@
 
 usage: report.py RESULTS_DIR [SVG_FILE]
 
-RESULTS_DIR holds image_bench.json, scan_bench.json and output_bench.json as written by
---benchmark_out. Prints the ratio table (Markdown) and the scale tables; writes the plot of
-the time per amount and per digit against the size to SVG_FILE when given.
+RESULTS_DIR holds image_bench.json, scan_bench.json, output_bench.json and
+field_input_bench.json as written by --benchmark_out. Prints the ratio table (Markdown) and the
+scale tables; writes the plot of the time per amount (written and read back) and per digit
+against the size to SVG_FILE when given.
 """
 import json
 import math
@@ -50,6 +51,15 @@ PAIRS = [
     ("scan_bench", "money_texts", "scan_decimal", "extended_steps",
      "scan_decimal_per_extended_steps", "the same", "the extended steps of other literals", "",
      None),
+    ("field_input_bench", "get_dec_interleaved/iterations:1", "get_dec", "getline_fast_float",
+     "get_dec_per_getline_fast_float",
+     "`get_dec` free format over a file of 10^6 amounts, one a line",
+     "`getline` + `fast_float::from_chars` (double)", "at most 1.0x", 1.0),
+    ("field_input_bench", "get_dec_interleaved/iterations:1", "get_dec", "getline_strtold",
+     "get_dec_per_getline_strtold", "the same", "`getline` + `strtold`", "at least 2x faster",
+     0.5),
+    ("field_input_bench", "get_dec_interleaved/iterations:1", "get_dec", "fscanf",
+     "get_dec_per_fscanf", "the same", "`fscanf(f, \"%Lf\")`", "at least 4x faster", 0.25),
 ]
 
 
@@ -92,19 +102,24 @@ def series(results, prog, prefix, counter):
 def scale_table(results):
     w = series(results, "output_bench", "write_scale", "ns_per_amount")
     fw = dict(series(results, "output_bench", "fwrite_scale", "ns_per_amount"))
+    r = series(results, "output_bench", "read_scale", "ns_per_amount")
+    rd = dict(r)
     s = series(results, "scan_bench", "scan_length", "ns_per_char")
-    rows = ["| amounts written to a new file | ns per amount, `put_dec` + `new_line` "
-            "| ns per line, `fwrite` of ready lines |", "|---|---|---|"]
-    rows += [f"| {n:,} | {v:.1f} | {fw.get(n, float('nan')):.1f} |" for n, v in w]
+    rows = ["| amounts through a file | ns per amount written, `put_dec` + `new_line` "
+            "| ns per line, `fwrite` of ready lines | ns per amount read back, `get_dec` |",
+            "|---|---|---|---|"]
+    rows += [f"| {n:,} | {v:.1f} | {fw.get(n, float('nan')):.1f} | "
+             f"{rd.get(n, float('nan')):.1f} |" for n, v in w]
     rows += ["", "| characters in the scanned literal | ns per character |", "|---|---|"]
     rows += [f"| {n:,} | {v:.2f} |" for n, v in s]
-    return "\n".join(rows), w, s
+    return "\n".join(rows), w, r, s
 
 
-def svg_plot(w, s, path):
-    width, height, pad = 640, 300, 50
-    panels = [("write: ns per amount", w), ("scan: ns per character", s)]
-    pw = (width - 3 * pad) / 2
+def svg_plot(w, r, s, path):
+    width, height, pad = 900, 300, 50
+    panels = [("write: ns per amount", w), ("read back: ns per amount", r),
+              ("scan: ns per character", s)]
+    pw = (width - (len(panels) + 1) * pad) / len(panels)
     parts = [f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="{height}" '
              f'font-family="sans-serif" font-size="11">',
              f'<rect width="{width}" height="{height}" fill="white"/>']
@@ -138,7 +153,8 @@ def svg_plot(w, s, path):
         for x, (_, v) in zip(xs, data):
             parts.append(f'<circle cx="{px(x):.1f}" cy="{py(v):.1f}" r="3" fill="steelblue"/>')
     parts.append(f'<text x="{width / 2}" y="{height - 10}" text-anchor="middle">'
-                 'size (amounts written, digits scanned); flat lines mean linear cost</text>')
+                 'size (amounts written or read, digits scanned); flat lines mean linear cost'
+                 '</text>')
     parts.append("</svg>")
     with open(path, "w") as f:
         f.write("\n".join(parts) + "\n")
@@ -150,10 +166,10 @@ def main():
     results = sys.argv[1]
     print(pair_table(results))
     print()
-    table, w, s = scale_table(results)
+    table, w, r, s = scale_table(results)
     print(table)
     if len(sys.argv) > 2:
-        svg_plot(w, s, sys.argv[2])
+        svg_plot(w, r, s, sys.argv[2])
 
 
 if __name__ == "__main__":

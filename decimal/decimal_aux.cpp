@@ -10,6 +10,7 @@
 #include <coinfold/decimal/generic_aux.h>
 #include <coinfold/decimal/img_dec.h>
 #include <coinfold/decimal/img_lld.h>
+#include <coinfold/decimal/plain_literal.h>
 #include <coinfold/decimal/val_dec.h>
 #include <coinfold/decimal/val_lld.h>
 #include <coinfold/runtime/exceptions.h>
@@ -99,9 +100,9 @@ Int get_field(text_io::text_afcb* file, int width, std::int32_t scale) {
     std::int64_t value;
     if (load_real_value(file, buf, stop, scale, value) &&
         value >= std::numeric_limits<Int>::min() && value <= std::numeric_limits<Int>::max()) {
-      // The scan would give the same value, and reset the control word.
-      runtime::reset_float_control();
-      return static_cast<Int>(value);
+      // The scan would give the same value, and leave the control word in
+      // the reset state.
+      return plain::reset_control(static_cast<Int>(value));
     }
     // More characters than the buffer holds: the literal cannot be read
     // whole, so it is reported like one with characters left over.

@@ -105,7 +105,8 @@ constexpr auto power_of_ten = [] {
 
 // The value at scale of a plain decimal numeral at q ([sign] digits [point
 // [digits]] or [sign] point digits) that the loader takes whole and the scan
-// reads whole, with no more places than scale and at most 18 digits at scale:
+// reads whole, with no more places than scale (zeros that end them aside, as
+// the scan ignores them) and at most 18 digits at scale:
 // below 10^18, where the scan's value is exact. False for anything else.
 // at is then where the numeral ends.
 bool plain_value(const char* q, const char* end, std::int32_t scale, std::int64_t& value,
@@ -121,19 +122,28 @@ bool plain_value(const char* q, const char* end, std::int32_t scale, std::int64_
     if (++digits > 18) return false;
   }
   if (q == end) return false;
-  int places = 0;
+  int places = 0;  // not counting the zeros that end the places
   if (*q == '.') {
     ++q;
+    int zeros = 0;  // the zeros not yet applied
+    const char* const first_place = q;
     while (q != end && static_cast<unsigned char>(*q - '0') <= 9) {
-      n = n * 10 + static_cast<unsigned char>(*q - '0');
+      const unsigned d = static_cast<unsigned char>(*q - '0');
       ++q;
-      ++places;
-      if (++digits > 18) return false;
+      if (d == 0) {
+        ++zeros;
+        continue;
+      }
+      places += zeros + 1;
+      digits += zeros + 1;
+      if (digits > 18) return false;
+      n = n * power_of_ten[static_cast<std::size_t>(zeros) + 1] + d;
+      zeros = 0;
     }
     if (q == end || digits == 0) return false;
     // What the loader would take next: an exponent, or an underscore
     // after a digit.
-    if (*q == 'E' || *q == 'e' || (places > 0 && *q == '_')) return false;
+    if (*q == 'E' || *q == 'e' || (q != first_place && *q == '_')) return false;
   } else {
     if (digits == 0) return false;
     if (*q == '_' || *q == '#' || *q == ':' || *q == 'E' || *q == 'e') return false;

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include <coinfold/decimal/plain_literal.h>
 #include <coinfold/decimal/val_real.h>
 #include <coinfold/runtime/exceptions.h>
 
@@ -18,17 +19,35 @@ std::int32_t truncate(extended w) {
   return static_cast<std::int32_t>(w);
 }
 
-}  // namespace
-
-std::int32_t scan_decimal(std::string_view s, int& p, int max, std::int32_t scale) {
+// The literals that the word-at-a-time reading leaves, out of line: the
+// registers they need are saved only when they come. refused: the extended
+// steps decide, as the word-at-a-time reading asks (it found no plain
+// literal, or read one whose value 32 bits cannot hold).
+[[gnu::noinline]] std::int32_t scan_other(std::string_view s, int& p, int max, std::int32_t scale,
+                                          bool refused) {
   int q = p;
   std::int64_t v;
-  if (scan_plain_decimal(s, q, max, scale, v) && v >= std::numeric_limits<std::int32_t>::min() &&
+  if (!refused && scan_plain_decimal(s, q, max, scale, v) &&
+      v >= std::numeric_limits<std::int32_t>::min() &&
       v <= std::numeric_limits<std::int32_t>::max()) {
     p = q;
     return static_cast<std::int32_t>(v);
   }
   return truncate(scaled_value(scan_real(s, p, max), scale));
+}
+
+}  // namespace
+
+std::int32_t scan_decimal(std::string_view s, int& p, int max, std::int32_t scale) {
+  int q = p;
+  std::int64_t v;
+  const plain::shape r = plain::read_short(s, q, max, scale, v);
+  if (r == plain::shape::read && v >= std::numeric_limits<std::int32_t>::min() &&
+      v <= std::numeric_limits<std::int32_t>::max()) {
+    p = q;
+    return plain::reset_control(static_cast<std::int32_t>(v));
+  }
+  return scan_other(s, p, max, scale, r != plain::shape::other);
 }
 
 std::int32_t value_decimal(std::string_view s, std::int32_t scale) {

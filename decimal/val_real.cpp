@@ -281,14 +281,14 @@ soft_extended scaled_value(soft_extended v, std::int32_t scale) {
   return scale_by_ten(v, scale);
 }
 
+namespace {
+
 // Below 2^64 the digits accumulate exactly in scan_real, so u is the whole
 // number n of the digits and the division by 10^places and the product by
 // 10^scale round once each: relative errors of 2^-64 that move a result T of
 // at most 2^60 by less than 1/8. Adding H then stays within (T, T + 1) (or
 // (-T - 1, -T)), so the truncation gives back exactly T.
-bool scan_plain_decimal(std::string_view s, int& p, int max, std::int32_t scale,
-                        std::int64_t& value) {
-  runtime::reset_float_control();
+bool plain_literal(std::string_view s, int& p, int max, std::int32_t scale, std::int64_t& value) {
   if (scale < 0 || scale > max_plain_scale) return false;
   max = bounded_max(s, max);
   int i = p;
@@ -333,6 +333,21 @@ bool scan_plain_decimal(std::string_view s, int& p, int max, std::int32_t scale,
   value = minus ? -t : t;
   p = i;
   return true;
+}
+
+}  // namespace
+
+// No floating-point step runs on this path, so no setting of the unit can
+// change its result, and the control word is left in the reset state as
+// scan_real leaves it: the whole reset runs when the word differs. The SSE
+// control, which only the reset compares as well, is read (a slow, serialising
+// instruction) only by the scans that compute in floating point, each before
+// its first step.
+bool scan_plain_decimal(std::string_view s, int& p, int max, std::int32_t scale,
+                        std::int64_t& value) {
+  const bool read = plain_literal(s, p, max, scale, value);
+  if (runtime::float_control() != runtime::reset_float_control_word) runtime::reset_float_control();
+  return read;
 }
 
 }  // namespace coinfold::decimal

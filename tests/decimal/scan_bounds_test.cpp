@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 #include <coinfold/decimal/val_dec.h>
@@ -44,16 +45,21 @@ struct outcome {
   bool operator==(const outcome&) const = default;
 };
 
+// A scan's value as text; an extended value in the software format is shown
+// as the long double that holds it exactly, as in the x87 build.
+template <class T>
+std::string value_text(T v) {
+  if constexpr (std::is_integral_v<T>)
+    return std::to_string(v);
+  else
+    return std::to_string(static_cast<long double>(v));
+}
+
 template <class Scan>
 outcome run(Scan scan, int p) {
   outcome o{{}, p};
   try {
-    const auto v = scan(o.p);
-    // An extended result, hardware or software, is exact as a long double.
-    if constexpr (std::is_integral_v<decltype(v)>)
-      o.result = std::to_string(v);
-    else
-      o.result = std::to_string(static_cast<long double>(v));
+    o.result = value_text(scan(o.p));
   } catch (const rt::failure&) {
     o.result = std::string(rt::exception_message(rt::current_occurrence()));
   }

@@ -2,7 +2,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <random>
 #include <string>
 #include <string_view>
@@ -482,6 +485,29 @@ class PlainAgreement : public ::testing::Test {
     }
     ++checked;
   }
+  // The text in a block of exactly its size, so that the sanitizer build sees
+  // any read past it, scanned from p under the limit max.
+  void expect_agree_in_block(std::string_view text, int p, int max, int scale) {
+    const auto block = std::make_unique<char[]>(text.size() + (text.empty() ? 1 : 0));
+    std::memcpy(block.get(), text.data(), text.size());
+    const std::string_view s(block.get(), text.size());
+    const outcome r32 = reference(s, p, max, scale, false);
+    const outcome r64 = reference(s, p, max, scale, true);
+    const outcome g32 = scan32(s, p, max, scale);
+    const outcome g64 = scan64(s, p, max, scale);
+    if (describe(g32) != describe(r32) || describe(g64) != describe(r64)) {
+      std::string shown;
+      for (unsigned char c : text) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, c >= 0x20 && c < 0x7F ? "%c" : "\\x%02X", c);
+        shown += hex;
+      }
+      ADD_FAILURE() << '"' << shown << "\" from " << p << " to " << max << " scale " << scale
+                    << ": 32-bit " << describe(g32) << " vs " << describe(r32) << ", 64-bit "
+                    << describe(g64) << " vs " << describe(r64);
+    }
+    ++checked;
+  }
   int checked = 0;
 };
 
@@ -550,6 +576,55 @@ TEST_F(PlainAgreement, RandomMoneyTexts) {
     if (pick(0, 4) == 0) t += " x"[pick(0, 1)];
     expect_agree(t, pick(-1, 20));
   }
+}
+
+// Short literals are read a word at a time: every text of up to eight digits
+// and points, under every limit from its start, at the scales where places
+// fit, fall short and overflow.
+TEST_F(PlainAgreement, EveryShortTextOfDigitsAndPoints) {
+  constexpr std::string_view alphabet = "05.9";
+  std::string t;
+  for (std::size_t length = 1; length <= 8; ++length) {
+    std::vector<std::size_t> at(length, 0);
+    for (;;) {
+      t.clear();
+      for (std::size_t k : at) t += alphabet[k];
+      const int last_index = static_cast<int>(length) - 1;
+      for (int scale : {0, 2, 3}) {
+        expect_agree_in_block(t, 0, last_index, scale);
+        expect_agree_in_block(t, 0, last_index - 1, scale);
+      }
+      std::size_t k = 0;
+      while (k < length && ++at[k] == alphabet.size()) at[k++] = 0;
+      if (k == length) break;
+    }
+  }
+  EXPECT_GT(checked, 100000);
+}
+
+// Texts with the bytes that border the digits ("/" and ":", and the digits
+// with their top bit set), a NUL, signs, blanks, underscores, exponents and
+// bases, from random starts under random limits, the limit often past the
+// text.
+TEST_F(PlainAgreement, RandomShortTextsUnderRandomLimits) {
+  constexpr char bytes[] = {'0', '1',    '4',    '5',    '8',    '9',    '0', '9', '.',
+                            '.', '-',    '+',    ' ',    '_',    'E',    'e', '#', ':',
+                            '/', '\x00', '\x80', '\xB0', '\xB9', '\xFF', 'a', 'x'};
+  std::mt19937_64 rng(20261220);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (int i = 0; i < 300000; ++i) {
+    const int length = pick(0, 12);
+    std::string t;
+    for (int k = 0; k < length; ++k) {
+      // Mostly digits, so that many texts are literals.
+      t += pick(0, 2) != 0 ? static_cast<char>('0' + pick(0, 9))
+                           : bytes[pick(0, static_cast<int>(sizeof bytes) - 1)];
+    }
+    const int p = pick(0, 5) == 0 ? pick(-1, length) : 0;
+    const int max = pick(0, 2) == 0 ? pick(-1, length + 2) : length - 1;
+    expect_agree_in_block(t, p, max, pick(-1, 19));
+  }
+  EXPECT_EQ(checked, 300000);
 }
 
 }  // namespace
