@@ -144,6 +144,29 @@ const file_case file_cases[] = {
     {"field at the end of the file", "", 3,
      fails(&rt::constraint_error, "s-valuti:224 explicit raise"), "", 1, 1},
     {"field of 255", std::string(250, ' ') + "1.255", 255, ok(126), "", 1, 256},
+    // Free format: where each loader step stops.
+    {"minus then point", "-.5;", 0, ok(-50), ";", 1, 4},
+    {"point last", "5.x", 0, ok(500), "x", 1, 3},
+    {"based with a point inside", "16#A.8#;", 0, ok(1050), ";", 1, 8},
+    {"base character without digits", "16#G", 0, fails(&rt::data_error, "a-tigeau:59"), "G", 1, 4},
+    {"based without its closing character", "16#1 ", 0,
+     fails(&rt::constraint_error, "s-valrea:272 explicit raise"), " ", 1, 5},
+    {"exponent minus without digits", "1E-;", 0, fails(&rt::data_error, "a-tigeau:59"), ";", 1, 4},
+    {"exponent with an underscore", "1E0_1 ", 0, ok(1000), " ", 1, 6},
+    {"lone minus", "- 5", 0, fails(&rt::constraint_error, "s-valuti:248 explicit raise"), " 5", 1,
+     2},
+    {"sign and point without digits", "-. ", 0,
+     fails(&rt::constraint_error, "s-valrea:186 explicit raise"), " ", 1, 3},
+    {"underscore before the point", "1_.5", 0,
+     fails(&rt::constraint_error, "s-valuti:326 explicit raise"), "", 1, 5},
+    {"a point ends the digits after the point", "1.5.2", 0, ok(150), ".2", 1, 4},
+    // Fixed fields.
+    {"tab before the literal", "\t12", 3, ok(1200), "", 1, 4},
+    {"a 12 inside the field is no blank", "1\f2 ", 3, fails(&rt::data_error, "a-tigeau:64"), " ", 1,
+     4},
+    {"field ended by the line, more after it", "12\n34", 5, ok(1200), "\n34", 1, 3},
+    {"field of 1", "7x", 1, ok(700), "x", 1, 2},
+    {"field cut inside the literal", "12.345", 4, ok(1230), "45", 1, 5},
 };
 
 TEST(FieldInput, FilesAndPipes) {
@@ -209,6 +232,56 @@ TEST(FieldInput, FileStateFailures) {
   in.file->before_lm = true;
   EXPECT_FAILURE(get_dec(in.file, 4, 2), &rt::data_error, "a-tigeau:369");
   EXPECT_EQ(in.rest(), "\n12");
+}
+
+// Fields after look-ahead: a line terminator (and page terminator) that
+// end_of_file took is passed by the free-format skip and counted, and a fixed
+// field in front of it is refused.
+TEST(FieldInput, AfterEndOfFileTookTheTerminators) {
+  for (source kind : {source::regular_file, source::pipe, source::unbuffered}) {
+    SCOPED_TRACE(kind == source::pipe ? "pipe" : "file");
+    input in(kind, "12\n34\n\f5");
+    EXPECT_EQ(get_dec(in.file, 0, 2), 1200);
+    EXPECT_FALSE(tio::end_of_file(in.file));
+    EXPECT_FAILURE(get_dec(in.file, 2, 2), &rt::data_error, "a-tigeau:369");
+    EXPECT_EQ(get_dec(in.file, 0, 2), 3400);
+    EXPECT_EQ(tio::line(in.file), 2);
+    EXPECT_EQ(tio::col(in.file), 3);
+    EXPECT_FALSE(tio::end_of_file(in.file));
+    if (kind == source::pipe) {
+      // The 12 is an ordinary character there: nothing is loaded.
+      EXPECT_FAILURE(get_dec(in.file, 0, 2), &rt::constraint_error, "s-valuti:224 explicit raise");
+      EXPECT_EQ(in.rest(), "\f5");
+      EXPECT_EQ(tio::line(in.file), 3);
+      EXPECT_EQ(tio::col(in.file), 1);
+    } else {
+      EXPECT_TRUE(in.file->before_lm_pm);
+      EXPECT_EQ(get_dec(in.file, 0, 2), 500);
+      EXPECT_EQ(tio::page(in.file), 2);
+      EXPECT_EQ(tio::line(in.file), 1);
+      EXPECT_EQ(tio::col(in.file), 2);
+    }
+  }
+}
+
+// A 12 before a free-format field: a page end on a regular file, an
+// ordinary character on a pipe.
+TEST(FieldInput, PageTerminatorBeforeAField) {
+  for (source kind : {source::regular_file, source::pipe, source::unbuffered}) {
+    SCOPED_TRACE(kind == source::pipe ? "pipe" : "file");
+    input in(kind, " \f 5");
+    if (kind == source::pipe) {
+      EXPECT_FAILURE(get_dec(in.file, 0, 2), &rt::constraint_error, "s-valuti:224 explicit raise");
+      EXPECT_EQ(tio::page(in.file), 1);
+      EXPECT_EQ(tio::col(in.file), 2);
+      EXPECT_EQ(in.rest(), "\f 5");
+    } else {
+      EXPECT_EQ(get_dec(in.file, 0, 2), 500);
+      EXPECT_EQ(tio::page(in.file), 2);
+      EXPECT_EQ(tio::line(in.file), 1);
+      EXPECT_EQ(tio::col(in.file), 4);
+    }
+  }
 }
 
 // A numeral longer than the work buffer is taken whole and refused: keeping
@@ -289,6 +362,13 @@ const string_case string_cases[] = {
     {"lone minus", "-", fails(&rt::data_error, "a-tideau:121"), -1},
     {"trailing underscore", "12_", fails(&rt::data_error, "a-tideau:121"), 2},
     {"bad base", " 17#1# ", fails(&rt::data_error, "a-tideau:121"), 5},
+    {"exponent without digits", "1.5E", ok(150), 2},
+    {"plus", "+5", ok(500), 1},
+    {"line terminator after", "5\n", ok(500), 0},
+    {"tab and blank before a letter", "\t x", fails(&rt::data_error, "a-tideau:121"), 1},
+    {"minus last", " -", fails(&rt::data_error, "a-tideau:121"), 0},
+    {"based without its closing character", "16#F", fails(&rt::data_error, "a-tideau:121"), -1},
+    {"two underscores", "1__0", fails(&rt::data_error, "a-tideau:121"), 1},
 };
 
 TEST(FieldInput, Strings) {

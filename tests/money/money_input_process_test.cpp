@@ -2,12 +2,16 @@
 // a bad amount is reported with the instance's message.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+
 #include "tests/support/process.h"
 
 namespace {
 
 using coinfold::testing::process_options;
 using coinfold::testing::run_process;
+using coinfold::testing::temp_dir;
 
 TEST(MoneyInputProgram, ReadsStandardInputToItsEnd) {
   process_options o;
@@ -41,6 +45,35 @@ TEST(MoneyInputProgram, BadAmountIsReported) {
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.status, 1);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Standard input as a regular file (a shell's "<") and as a pipe: on the
+// regular file a 12 between amounts ends a page and the skip passes it; on a
+// pipe it is an ordinary character, which no amount can begin with.
+TEST(MoneyInputProgram, StandardInputFromARegularFileAndFromAPipe) {
+  const std::string text = "1.00\n\f 2.00\n\n 16#BB8#";
+  temp_dir dir;
+  const std::string path = dir.file("amounts.txt");
+  std::ofstream(path, std::ios::binary) << text;
+
+  process_options from_file;
+  from_file.stdin_path = path;
+  auto r = run_process(PROGRAM_money_input_program, {"positions"}, from_file);
+  EXPECT_EQ(r.out, "      1.00 1 1 5\n      2.00 2 1 6\n   3000.00 2 3 9\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+
+  process_options piped;
+  piped.stdin_data = text;
+  r = run_process(PROGRAM_money_input_program, {"positions"}, piped);
+  EXPECT_EQ(r.out, "      1.00 1 1 5\n");
+  EXPECT_EQ(r.err,
+            "\nraised RUNTIME.IO_EXCEPTIONS.DATA_ERROR : a-tideio:62 instantiated at coinfold:6\n");
+  EXPECT_EQ(r.status, 1);
 }
 
 }  // namespace

@@ -86,6 +86,12 @@ TEST(DollarInput, FromAFile) {
       {"fixed field", "  12.5xyz", 6, 1250, nullptr, "", "xyz"},
       {"fixed field with more", "  12.5 z", 8, -1, &rt::data_error, "a-tigeau:64", ""},
       {"blank fixed field", "    \n", 4, -1, &rt::data_error, file_range, "\n"},
+      {"fixed field at the end of the file", "", 4, -1, &rt::data_error, file_range, ""},
+      {"fixed field not a number", "ab;", 2, -1, &rt::data_error, file_range, ";"},
+      {"fixed field above the range", "100000.01", 9, -1, &rt::data_error, file_range, ""},
+      {"based", " 16#BB8#;", 0, 300'000, nullptr, "", ";"},
+      {"unclosed based numeral", "16#1 ", 0, -1, &rt::data_error, file_range, " "},
+      {"lone minus", "- 1", 0, -1, &rt::data_error, file_range, " 1"},
   };
   for (bool piped : {false, true}) {
     for (const auto& c : cases) {
@@ -114,6 +120,19 @@ TEST(DollarInput, FileState) {
   EXPECT_FAILURE(dollar_io.get(out, item, 3), &rt::mode_error, "s-fileio:176");
   tio::close(out);
   EXPECT_EQ(item.count(), 1);
+
+  // A fixed field in front of a line terminator that a look-ahead took.
+  input in("5\n6");
+  dollar_io.get(in.file, item);
+  EXPECT_FALSE(tio::end_of_file(in.file));
+  EXPECT_FAILURE(dollar_io.get(in.file, item, 1), &rt::data_error, "a-tigeau:369");
+  EXPECT_EQ(item.count(), 500);
+  EXPECT_FAILURE(dollar_io.get(in.file, item, 1), &rt::data_error, "a-tigeau:369");
+  // The free format passes it.
+  dollar_io.get(in.file, item);
+  EXPECT_EQ(item.count(), 600);
+  EXPECT_EQ(tio::line(in.file), 2);
+  EXPECT_EQ(tio::col(in.file), 2);
 }
 
 TEST(DollarInput, FromTheCurrentInput) {

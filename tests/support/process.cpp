@@ -68,7 +68,10 @@ process_result run_process(const std::string& program, const std::vector<std::st
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+  if (options.stdin_path.empty())
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+  else
+    posix_spawn_file_actions_addopen(&actions, 0, options.stdin_path.c_str(), O_RDONLY, 0);
   if (options.stdout_path.empty()) {
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   } else {
@@ -104,7 +107,7 @@ process_result run_process(const std::string& program, const std::vector<std::st
     throw std::runtime_error("cannot start " + program);
   }
 
-  if (!options.stdin_data.empty()) {
+  if (options.stdin_path.empty() && !options.stdin_data.empty()) {
     const char* p = options.stdin_data.data();
     size_t left = options.stdin_data.size();
     while (left > 0) {

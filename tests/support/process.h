@@ -19,6 +19,9 @@ struct process_options {
   // of being captured.
   std::string stdout_path;
   std::string stdin_data;
+  // When set, standard input is this file, opened for reading (a regular
+  // file, as a shell's "<" gives it), and stdin_data is not used.
+  std::string stdin_path;
   std::vector<std::string> extra_env;  // NAME=value entries added
 };
 

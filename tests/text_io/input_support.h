@@ -153,6 +153,14 @@ inline operation set_line(tio::positive_count n) {
 inline operation get_immediate() {
   return [](tio::text_afcb* f) { return std::string(1, tio::get_immediate(f)); };
 }
+// The form that does not wait: the character and whether one was there.
+inline operation get_immediate_now() {
+  return [](tio::text_afcb* f) {
+    bool available = false;
+    char c = tio::get_immediate(f, available);
+    return std::string(1, c) + flag(available);
+  };
+}
 inline operation read(std::size_t n) {
   return [n](tio::text_afcb* f) {
     std::string s(n, '.');
