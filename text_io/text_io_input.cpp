@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include <coinfold/runtime/exceptions.h>
 #include <coinfold/runtime/io_exceptions.h>
@@ -327,19 +328,32 @@ bool end_of_line() {
   return end_of_line(current_in);
 }
 
+namespace {
+
+// The first look of end_of_page and end_of_file when no line terminator is
+// pending: the end of the file answers true, a character other than LM goes
+// back and answers false, and LM is taken into before_lm, after which the
+// caller looks on (no answer yet).
+std::optional<bool> take_line_terminator(text_afcb* file) {
+  int ch = getc(file);
+  if (ch == EOF) return true;
+  if (ch != LM) {
+    ungetc(ch, file);
+    return false;
+  }
+  file->before_lm = true;
+  return std::nullopt;
+}
+
+}  // namespace
+
 bool end_of_page(text_afcb* file) {
   check_read(file);
   if (!file->is_regular_file) return false;
   if (file->before_lm) {
     if (file->before_lm_pm) return true;
-  } else {
-    int ch = getc(file);
-    if (ch == EOF) return true;
-    if (ch != LM) {
-      ungetc(ch, file);
-      return false;
-    }
-    file->before_lm = true;
+  } else if (const auto answer = take_line_terminator(file)) {
+    return *answer;
   }
   int ch = nextc(file);
   return ch == PM || ch == EOF;
@@ -353,14 +367,8 @@ bool end_of_file(text_afcb* file) {
   check_read(file);
   if (file->before_lm) {
     if (file->before_lm_pm) return nextc(file) == EOF;
-  } else {
-    int ch = getc(file);
-    if (ch == EOF) return true;
-    if (ch != LM) {
-      ungetc(ch, file);
-      return false;
-    }
-    file->before_lm = true;
+  } else if (const auto answer = take_line_terminator(file)) {
+    return *answer;
   }
   int ch = getc(file);
   if (ch == EOF) return true;
