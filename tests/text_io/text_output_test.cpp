@@ -404,4 +404,131 @@ TEST_F(text_output, ALineCountedBeforeAFailedTerminatorStaysCounted) {
   tio::close(file);
 }
 
+// What terminate_line adds, once, and what close adds after it.
+TEST_F(text_output, TerminateLineEndsOnlyAnUnendedLastLine) {
+  const struct {
+    const char* label;
+    const char* fopen_mode;
+    file_mode mode;
+    std::function<void(text_afcb*)> before;
+    const char* bytes;
+  } cases[] = {
+      {"fresh output file", "w", out_file, [](text_afcb*) {}, "\n"},
+      {"open line", "w", out_file, [](text_afcb* f) { put(f, "x"); }, "x\n"},
+      {"ended line", "w", out_file, [](text_afcb* f) { new_line(f); }, "\n"},
+      {"ended page", "w", out_file, [](text_afcb* f) { new_page(f); }, "\n\f"},
+      {"page ended by set_line", "w", out_file,
+       [](text_afcb* f) {
+         put(f, "a");
+         new_line(f);
+         set_line(f, 1);
+       },
+       "a\n\f"},
+      {"fresh append file", "a", append_file, [](text_afcb*) {}, ""},
+      {"open line of an append file", "a", append_file, [](text_afcb* f) { put(f, "y"); }, "y\n"},
+      {"input file", "r", in_file, [](text_afcb*) {}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    {
+      std::FILE* s = std::fopen(path.c_str(), "w");
+      std::fclose(s);
+    }
+    open_with(c.fopen_mode, c.mode);
+    c.before(file);
+    terminate_line(file);
+    if (c.mode != in_file) {
+      terminate_line(file);
+      EXPECT_EQ(file->col, 1);
+    }
+    EXPECT_EQ(closed_contents(), c.bytes);
+  }
+}
+
+TEST_F(text_output, SpacingOverShortPages) {
+  const struct {
+    const char* label;
+    count page_length;
+    count line;
+    positive_count spacing;
+    const char* bytes;
+    counters after;
+  } cases[] = {
+      {"a page of one line", 1, 1, 2, "\n\f\n\f", {3, 1, 1}},
+      {"the page ends on the way", 2, 1, 3, "\n\n\f\n", {2, 2, 1}},
+      {"the page ends at the last", 3, 2, 2, "\n\n\f", {2, 1, 1}},
+      {"no page length", 0, 1, 3, "\n\n\n", {1, 4, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    open_out();
+    set_page_length(file, c.page_length);
+    for (count l = 1; l < c.line; ++l) new_line(file);
+    const std::string before = contents();
+    new_line(file, c.spacing);
+    EXPECT_EQ(contents().substr(before.size()), c.bytes);
+    expect_counters(file, c.after);
+    tio::close(file);
+  }
+}
+
+TEST_F(text_output, ANewLineLengthAppliesFromTheNextCharacter) {
+  open_out();
+  put(file, "abcdef");
+  set_line_length(file, 3);
+  EXPECT_EQ(file->col, 7);
+  put(file, 'x');
+  expect_counters(file, {1, 2, 2});
+  // A field that fits exactly stays on its line.
+  put(file, "yz");
+  expect_counters(file, {1, 2, 4});
+  put(file, 'w');
+  expect_counters(file, {1, 3, 2});
+  EXPECT_EQ(contents(), "abcdef\nxyz\nw");
+}
+
+// The forms without a file argument once the current output is closed.
+TEST_F(text_output, FormsWithoutAFileOnAClosedCurrentOutput) {
+  open_out();
+  set_output(file);
+  tio::close(file);
+  ASSERT_EQ(current_output(), nullptr);
+  EXPECT_EQ(current_output_ref(), nullptr);
+  const struct {
+    const char* label;
+    std::function<void()> op;
+    rt::exception_id id;
+    const char* message;
+  } cases[] = {
+      {"put character", [] { put('x'); }, &rt::status_error, "s-fileio:187"},
+      {"put string", [] { put("x"); }, &rt::status_error, "s-fileio:187"},
+      {"put empty string", [] { put(""); }, &rt::status_error, "s-fileio:187"},
+      {"put_line", [] { put_line("x"); }, &rt::status_error, "s-fileio:187"},
+      {"new_line", [] { new_line(); }, &rt::status_error, "s-fileio:187"},
+      {"new_page", [] { new_page(); }, &rt::status_error, "s-fileio:187"},
+      {"set_line_length", [] { set_line_length(2); }, &rt::status_error, "s-fileio:187"},
+      {"set_page_length", [] { set_page_length(2); }, &rt::status_error, "s-fileio:187"},
+      {"line_length", [] { (void)line_length(); }, &rt::status_error, "s-fileio:187"},
+      {"page_length", [] { (void)page_length(); }, &rt::status_error, "s-fileio:187"},
+      {"flush", [] { flush(); }, &rt::status_error, "s-fileio:187"},
+      {"col", [] { (void)col(); }, &rt::status_error, "s-fileio:163"},
+      {"line", [] { (void)line(); }, &rt::status_error, "s-fileio:163"},
+      {"page", [] { (void)page(); }, &rt::status_error, "s-fileio:163"},
+      {"set_col", [] { set_col(1); }, &rt::status_error, "s-fileio:163"},
+      {"set_line", [] { set_line(1); }, &rt::status_error, "s-fileio:163"},
+      {"new_line 0", [] { new_line(0); }, &rt::constraint_error, "a-textio:901 explicit raise"},
+      {"set_col 0", [] { set_col(0); }, &rt::constraint_error, "a-textio:1339 explicit raise"},
+      {"set_line 0", [] { set_line(0); }, &rt::constraint_error, "a-textio:1466 explicit raise"},
+      {"set_line_length -1", [] { set_line_length(-1); }, &rt::constraint_error,
+       "a-textio:1511 explicit raise"},
+      {"set_page_length -1", [] { set_page_length(-1); }, &rt::constraint_error,
+       "a-textio:1544 explicit raise"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    expect_failure(c.op, c.id, c.message);
+  }
+  set_output(standard_output());
+}
+
 }  // namespace
