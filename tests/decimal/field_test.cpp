@@ -175,6 +175,17 @@ TEST(FieldString, FillsOrFails) {
       {"empty", 0, 0, 2, 0, nullptr, "a-tideau:211"},
       {"exponent, no integer part", 300'000, 6, 2, 2, nullptr, "a-tideau:211"},
       {"exponent too short", -300'000, 7, 2, 2, nullptr, "a-tideau:217"},
+      {"the sign needs a place", -300'000, 7, 2, 0, nullptr, "a-tideau:217"},
+      {"the sign fits", -300'000, 8, 2, 0, "-3000.00", nullptr},
+      {"negative exponent form", -300'000, 8, 1, 2, " -3.0E+3", nullptr},
+      {"one integer place", 5, 4, 2, 0, "0.05", nullptr},
+      {"below one, negative", -5, 5, 2, 0, "-0.05", nullptr},
+      {"below one, no room for the sign", -5, 4, 2, 0, nullptr, "a-tideau:217"},
+      {"exponent of one place", 300'000, 8, 1, 1, nullptr, "a-tideau:217"},
+      {"exponent padded", 300'000, 9, 1, 3, "  3.0E+03", nullptr},
+      {"rounded to the places", 12'345, 6, 1, 0, " 123.5", nullptr},
+      {"rounded to a carry", 99'999, 6, 0, 0, "1000.0", nullptr},
+      {"carry with no room", 99'999, 5, 0, 0, nullptr, "a-tideau:217"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
