@@ -1,6 +1,7 @@
 // Text output on real files: bytes written, counters, layout limits and
 // the failures of each operation.
 #include <functional>
+#include <random>
 #include <string>
 
 #include "tests/text_io/text_support.h"
@@ -529,6 +530,133 @@ TEST_F(text_output, FormsWithoutAFileOnAClosedCurrentOutput) {
     expect_failure(c.op, c.id, c.message);
   }
   set_output(standard_output());
+}
+
+// The bytes and counters of an output file, kept by the rules of each operation alone.
+struct output_model {
+  std::string bytes;
+  count page = 1, line = 1, col = 1, line_length = 0, page_length = 0;
+
+  void new_line(positive_count spacing) {
+    for (positive_count k = 0; k < spacing; ++k) {
+      bytes += LM;
+      ++line;
+      if (page_length != 0 && line > page_length) {
+        bytes += PM;
+        line = 1;
+        ++page;
+      }
+    }
+    col = 1;
+  }
+  void put(char c) {
+    if (line_length != 0 && col > line_length) new_line(1);
+    bytes += c;
+    ++col;
+  }
+  void put(const std::string& s) {
+    if (line_length == 0) {
+      bytes += s;
+      col += static_cast<count>(s.size());
+    } else {
+      for (char c : s) put(c);
+    }
+  }
+  void put_line(const std::string& s) {
+    put(s);
+    new_line(1);
+  }
+  void new_page() {
+    if (col != 1 || line == 1) bytes += LM;
+    bytes += PM;
+    ++page;
+    line = 1;
+    col = 1;
+  }
+  // False where the operation fails with layout_error and changes nothing.
+  bool set_col(positive_count to) {
+    if (line_length != 0 && to > line_length) return false;
+    if (to < col) new_line(1);
+    while (col < to) put(' ');
+    return true;
+  }
+  bool set_line(positive_count to) {
+    if (to == line) return true;
+    if (page_length != 0 && to > page_length) return false;
+    if (to < line) new_page();
+    while (line < to) new_line(1);
+    return true;
+  }
+  void terminate_line() {
+    if (col != 1 || (line == 1 && page == 1)) new_line(1);
+  }
+};
+
+TEST_F(text_output, RandomOperationsKeepTheModelsBytesAndCounters) {
+  std::mt19937 rng(1123);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  auto text = [&] {
+    std::string s(static_cast<std::size_t>(pick(0, 7)), ' ');
+    for (char& c : s) c = static_cast<char>(pick(0, 9) == 0 ? '\n' : 'a' + pick(0, 25));
+    return s;
+  };
+  for (int run = 0; run < 60; ++run) {
+    SCOPED_TRACE(run);
+    open_out();
+    output_model m;
+    for (int step = 0; step < 120; ++step) {
+      const int op = pick(0, 9);
+      SCOPED_TRACE(::testing::Message() << "step " << step << " op " << op);
+      if (op == 0) {
+        const char c = static_cast<char>(pick(0, 12) == 0 ? '\f' : 'A' + pick(0, 25));
+        put(file, c);
+        m.put(c);
+      } else if (op == 1 || op == 2) {
+        const std::string s = text();
+        put(file, s);
+        m.put(s);
+      } else if (op == 3) {
+        const std::string s = pick(0, 20) == 0 ? std::string(520, 'L') : text();
+        put_line(file, s);
+        m.put_line(s);
+      } else if (op == 4) {
+        const positive_count n = pick(1, 3);
+        new_line(file, n);
+        m.new_line(n);
+      } else if (op == 5) {
+        new_page(file);
+        m.new_page();
+      } else if (op == 6) {
+        const positive_count to = pick(1, 9);
+        if (m.set_col(to)) {
+          set_col(file, to);
+        } else {
+          expect_failure([&] { set_col(file, to); }, &rt::layout_error, "a-textio:1352");
+        }
+      } else if (op == 7) {
+        const positive_count to = pick(1, 5);
+        if (m.set_line(to)) {
+          set_line(file, to);
+        } else {
+          expect_failure([&] { set_line(file, to); }, &rt::layout_error, "a-textio:1477");
+        }
+      } else if (op == 8) {
+        m.line_length = pick(0, 1) ? 0 : pick(1, 8);
+        set_line_length(file, m.line_length);
+      } else {
+        m.page_length = pick(0, 1) ? 0 : pick(1, 4);
+        set_page_length(file, m.page_length);
+      }
+      ASSERT_EQ(page(file), m.page);
+      ASSERT_EQ(line(file), m.line);
+      ASSERT_EQ(col(file), m.col);
+      ASSERT_EQ(line_length(file), m.line_length);
+      ASSERT_EQ(page_length(file), m.page_length);
+    }
+    ASSERT_EQ(contents(), m.bytes);
+    m.terminate_line();
+    ASSERT_EQ(closed_contents(), m.bytes);
+  }
 }
 
 }  // namespace
