@@ -123,6 +123,9 @@ int start(int argc, char** argv, char** envp, void (*main_procedure)(void*), voi
     call_opaque(main_procedure, context);
     moxfinal();
   } catch (...) {
+    // The unwinder finds this handler in its search, so the frames between the raise and here
+    // have run their clean-up by now: a raise trace of an unhandled failure comes after the
+    // output of those clean-ups, not before it.
     unhandled();
   }
   // A thread that is reporting its unhandled failure ends the process.

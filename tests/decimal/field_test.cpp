@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <random>
 #include <string>
 
 #include <coinfold/decimal/decimal_aux.h>
@@ -85,6 +86,66 @@ TEST_F(FieldFile, Failures) {
   tio::open(input, tio::in_file, std::fopen(path_.c_str(), "r"));
   EXPECT_FAILURE(put_dec(input, 1, 1, 1, 0, 2), &rt::mode_error, "s-fileio:189");
   tio::close(input);
+}
+
+// Fields among other output on lines of random lengths: a field that fits stays whole on its
+// line, one that would pass the line's end starts the next line, one longer than the line
+// fails with nothing written.
+TEST_F(FieldFile, FieldsOnBoundedLinesAtRandom) {
+  std::mt19937 rng(5309);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  std::string bytes;
+  tio::count col = 1, line = 1, line_length = 0;
+  for (int step = 0; step < 3000; ++step) {
+    SCOPED_TRACE(step);
+    if (pick(0, 9) == 0) {
+      line_length = pick(0, 3) == 0 ? 0 : pick(1, 24);
+      tio::set_line_length(file_, line_length);
+      continue;
+    }
+    if (pick(0, 5) == 0) {
+      // One character, wrapped as put wraps it.
+      tio::put(file_, 'c');
+      if (line_length != 0 && col > line_length) {
+        bytes += '\n';
+        ++line;
+        col = 1;
+      }
+      bytes += 'c';
+      ++col;
+      continue;
+    }
+    const std::int32_t v = pick(0, 1) ? pick(-99999, 99999) : static_cast<std::int32_t>(rng());
+    const int scale = pick(-2, 4), fore = pick(0, 12), aft = pick(0, 5);
+    const int exp = pick(0, 2) ? 0 : pick(1, 3);
+    std::string image(static_cast<std::size_t>(image_length_decimal(v, scale, fore, aft, exp)),
+                      '?');
+    int p = 0;
+    set_image_decimal(v, image.data(), p, scale, fore, aft, exp);
+    const auto length = static_cast<tio::count>(image.size());
+    const bool wide = pick(0, 1);
+    auto put_field = [&] {
+      if (wide)
+        put_lld(file_, v, fore, aft, exp, scale);
+      else
+        put_dec(file_, v, fore, aft, exp, scale);
+    };
+    if (line_length != 0 && length > line_length) {
+      EXPECT_FAILURE(put_field(), &rt::layout_error, "a-tigeau:83");
+    } else {
+      put_field();
+      if (line_length != 0 && col + length - 1 > line_length) {
+        bytes += '\n';
+        ++line;
+        col = 1;
+      }
+      bytes += image;
+      col += length;
+    }
+    ASSERT_EQ(tio::col(file_), col);
+    ASSERT_EQ(tio::line(file_), line);
+  }
+  EXPECT_EQ(contents(), bytes);
 }
 
 TEST_F(FieldFile, WidestLayoutsAreWrittenWhole) {
@@ -175,6 +236,17 @@ TEST(FieldString, FillsOrFails) {
       {"empty", 0, 0, 2, 0, nullptr, "a-tideau:211"},
       {"exponent, no integer part", 300'000, 6, 2, 2, nullptr, "a-tideau:211"},
       {"exponent too short", -300'000, 7, 2, 2, nullptr, "a-tideau:217"},
+      {"the sign needs a place", -300'000, 7, 2, 0, nullptr, "a-tideau:217"},
+      {"the sign fits", -300'000, 8, 2, 0, "-3000.00", nullptr},
+      {"negative exponent form", -300'000, 8, 1, 2, " -3.0E+3", nullptr},
+      {"one integer place", 5, 4, 2, 0, "0.05", nullptr},
+      {"below one, negative", -5, 5, 2, 0, "-0.05", nullptr},
+      {"below one, no room for the sign", -5, 4, 2, 0, nullptr, "a-tideau:217"},
+      {"exponent of one place", 300'000, 8, 1, 1, nullptr, "a-tideau:217"},
+      {"exponent padded", 300'000, 9, 1, 3, "  3.0E+03", nullptr},
+      {"rounded to the places", 12'345, 6, 1, 0, " 123.5", nullptr},
+      {"rounded to a carry", 99'999, 6, 0, 0, "1000.0", nullptr},
+      {"carry with no room", 99'999, 5, 0, 0, nullptr, "a-tideau:217"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);

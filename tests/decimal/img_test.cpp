@@ -156,6 +156,29 @@ const std::vector<row> rows = {
     {int32_min, int32_max, 1, 1, 1, "-2.1E-2147483638"},
     {5, int32_min, 1, 1, 1, "5.0E+2147483648"},
     {5, int32_min, 1, 1, 12, "5.0E+02147483648"},
+    // The exponent form with Fore 0, a negative value, Aft 0 and a carry.
+    {-300000, 2, 0, 1, 3, "-3.0E+03"},
+    {-126, 2, 0, 0, 2, "-1.3E+0"},
+    {-9995, 3, 1, 2, 2, "-1.00E+1"},
+    {5, 3, 1, 1, 1, "5.0E-3"},
+    {-5, 3, 4, 0, 3, "  -5.0E-03"},
+    {1, 0, 1, 0, 4, "1.0E+000"},
+    // Fore too small at a negative scale, rounding to a new leading digit in the fast path.
+    {12345, -2, 0, 0, 0, "1234500.0"},
+    {-12345, -2, 0, 0, 0, "-1234500.0"},
+    {999999999, 9, 0, 0, 0, "1.0"},
+    {-999999999, 9, 0, 2, 0, "-1.00"},
+    {int32_min, 9, 0, 0, 0, "-2.1"},
+    {int32_min, 9, 1, 2, 0, "-2.15"},
+    {int32_max, 9, 1, 1, 0, "2.1"},
+    {int32_min, 0, 1, 0, 2, "-2.1E+9"},
+    {int32_min, 2, 15, 4, 0, "      -21474836.4800"},
+    // The money field on values near its width.
+    {999999999, 2, 10, 4, 0, "   9999999.9900"},
+    {-999999999, 2, 10, 4, 0, "  -9999999.9900"},
+    {int32_max, 2, 10, 4, 0, "  21474836.4700"},
+    {-1, 2, 10, 4, 0, "        -0.0100"},
+    {0, 2, 10, 4, 0, "         0.0000"},
 };
 
 const std::vector<row> rows_64 = {
@@ -386,6 +409,28 @@ TEST(ImageDecimal, RandomSweep) {
     int fore = pick(0, 24);
     int aft = pick(0, 22);
     int exp = pick(0, 2) == 0 ? 0 : pick(0, 5);
+    std::string expected = reference(v, scale, fore, aft, exp);
+    SCOPED_TRACE(::testing::Message() << "v " << v << " scale " << scale << " fore " << fore
+                                      << " aft " << aft << " exp " << exp);
+    ASSERT_EQ(image64(v, scale, fore, aft, exp), expected);
+    if (fits_32(v)) {
+      ASSERT_EQ(image32(static_cast<std::int32_t>(v), scale, fore, aft, exp), expected);
+    }
+  }
+}
+
+// Layouts as wide as a field allows, at scales far from the value's digits.
+TEST(ImageDecimal, RandomSweepWideLayouts) {
+  std::mt19937_64 rng(7031);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (int i = 0; i < 20000; ++i) {
+    std::int64_t v = pick(0, 1) ? static_cast<std::int64_t>(rng())
+                                : static_cast<std::int64_t>(static_cast<std::int32_t>(rng()));
+    if (pick(0, 7) == 0) v = pick(-9, 9);
+    int scale = pick(-300, 300);
+    int fore = pick(0, 255);
+    int aft = pick(0, 255);
+    int exp = pick(0, 1) ? 0 : pick(1, 255);
     std::string expected = reference(v, scale, fore, aft, exp);
     SCOPED_TRACE(::testing::Message() << "v " << v << " scale " << scale << " fore " << fore
                                       << " aft " << aft << " exp " << exp);

@@ -8,7 +8,9 @@
 #include <coinfold/money/coinfold.h>
 #include <coinfold/money/dollars.h>
 #include <coinfold/runtime/exceptions.h>
+#include <coinfold/runtime/io_exceptions.h>
 #include <coinfold/text_io/text_io.h>
+#include "tests/support/failure.h"
 #include "tests/support/process.h"
 
 namespace {
@@ -76,6 +78,44 @@ TEST(DollarIo, DefaultsAreReadAtEachCall) {
   EXPECT_EQ(std::string(to, 10), "   3000.00");
   dollar_io.put(to, dollars::literal(300'000), 1, 2);
   EXPECT_EQ(std::string(to, 10), "    3.0E+3");
+}
+
+// dollar_io passes the field output's failures on unchanged, before anything is written.
+TEST(DollarIo, FailuresOfTheFieldOutput) {
+  namespace tio = coinfold::text_io;
+  const coinfold::decimal::decimal_io<dollars> dollar_io("coinfold:6");
+  coinfold::testing::temp_dir dir;
+  const std::string path = dir.file("money.txt");
+  tio::text_afcb* file = nullptr;
+  tio::open(file, tio::out_file, std::fopen(path.c_str(), "w"));
+  tio::set_line_length(file, 14);
+  EXPECT_FAILURE(dollar_io.put(file, dollars::literal(300'000), 10, 4, 0), &rt::layout_error,
+                 "a-tigeau:83");
+  EXPECT_EQ(tio::col(file), 1);
+  // The default layout fits, and a field that would pass the line's end starts the next line.
+  dollar_io.put(file, dollars::literal(300'000));
+  dollar_io.put(file, dollars::literal(300'000));
+  EXPECT_EQ(tio::line(file), 2);
+  EXPECT_EQ(tio::col(file), 11);
+  tio::close(file);
+  EXPECT_EQ(coinfold::testing::read_file(path), "   3000.00\n   3000.00\n");
+  EXPECT_FAILURE(dollar_io.put(file, dollars::literal(1)), &rt::status_error, "s-fileio:187");
+
+  tio::text_afcb* input = nullptr;
+  tio::open(input, tio::in_file, std::fopen(path.c_str(), "r"));
+  EXPECT_FAILURE(dollar_io.put(input, dollars::literal(1)), &rt::mode_error, "s-fileio:189");
+  tio::close(input);
+
+  char to[7] = {'#', '#', '#', '#', '#', '#', '#'};
+  EXPECT_FAILURE(dollar_io.put(std::span<char>(to, 6), dollars::literal(300'000)),
+                 &rt::layout_error, "a-tideau:217");
+  EXPECT_FAILURE(dollar_io.put(std::span<char>(to, 3), dollars::literal(300'000)),
+                 &rt::layout_error, "a-tideau:211");
+  EXPECT_EQ(std::string(to, 7), "#######");
+  dollar_io.put(std::span<char>(to, 7), dollars::literal(300'000));
+  EXPECT_EQ(std::string(to, 7), "3000.00");
+  dollar_io.put(std::span<char>(to, 6), dollars::literal(300'000), 0);
+  EXPECT_EQ(std::string(to, 6), "3000.0");
 }
 
 }  // namespace

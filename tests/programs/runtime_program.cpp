@@ -130,6 +130,17 @@ void scenario() {
     for (int n = 0; n < rt::arg_count(); ++n) std::printf("[%s]", argument(n).c_str());
     std::printf("\n");
   }
+  if (s == "fill_exactly") {
+    // Each copy writes its length in bytes and nothing after them.
+    for (int n = 0; n < rt::arg_count(); ++n) {
+      std::vector<char> b(static_cast<std::size_t>(rt::len_arg(n)) + 1, '#');
+      rt::fill_arg(b.data(), n);
+      std::printf("%d%c", rt::len_arg(n), b.back());
+    }
+    std::vector<char> e(static_cast<std::size_t>(rt::len_env(0)) + 1, '#');
+    rt::fill_env(e.data(), 0);
+    std::printf(" %c %d\n", e.back(), rt::env_count() > 0);
+  }
   if (s == "arg_out_of_range") (void)rt::len_arg(rt::arg_count());
   if (s == "env_out_of_range") {
     std::vector<char> b(16);

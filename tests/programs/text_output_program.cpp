@@ -51,6 +51,29 @@ void scenario() {
     tio::text_afcb* temporary = nullptr;
     tio::create(temporary);
     tio::put_line(tio::name(temporary));
+  } else if (name == "standard_layout") {
+    // Line and page limits on standard output, then its counters on standard error.
+    tio::set_line_length(3);
+    tio::put("abcd");
+    tio::put('e');
+    tio::put('f');
+    tio::put('g');
+    tio::set_line_length(0);
+    tio::set_page_length(2);
+    tio::put_line("x");
+    tio::new_page();
+    tio::set_col(3);
+    tio::put_line(tio::current_error(), std::to_string(tio::page()) + " " +
+                                            std::to_string(tio::line()) + " " +
+                                            std::to_string(tio::col()));
+  } else if (name == "put_character") {
+    tio::put('x');
+  } else if (name == "put_character_to_file") {
+    tio::put(tio::standard_output(), 'x');
+  } else if (name == "new_line") {
+    tio::new_line();
+  } else if (name == "put_line") {
+    tio::put_line("x");
   } else if (name == "fail_after_output") {
     tio::put_line("before");
     tio::put("open");

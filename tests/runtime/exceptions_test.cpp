@@ -1,6 +1,7 @@
 // Identities, the registry, occurrences and their messages, in process.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -313,6 +314,184 @@ TEST(AppendInfo, BoundedBuffer) {
   EXPECT_EQ(std::string(buffer, 5), "0xbee");
   p = rt::append_info_address(0, info, 0);
   EXPECT_EQ(std::string(buffer, 3), "0x0");
+}
+
+TEST(Messages, EveryCheckCode) {
+  using entry = void (*)(const char*, int);
+  struct {
+    entry check;
+    rt::exception_id id;
+    const char* reason;
+  } cases[] = {
+      {rt::rcheck_00, &rt::constraint_error, "access check failed"},
+      {rt::rcheck_01, &rt::constraint_error, "access parameter is null"},
+      {rt::rcheck_02, &rt::constraint_error, "discriminant check failed"},
+      {rt::rcheck_03, &rt::constraint_error, "divide by zero"},
+      {rt::rcheck_04, &rt::constraint_error, "explicit raise"},
+      {rt::rcheck_05, &rt::constraint_error, "index check failed"},
+      {rt::rcheck_06, &rt::constraint_error, "invalid data"},
+      {rt::rcheck_07, &rt::constraint_error, "length check failed"},
+      {rt::rcheck_08, &rt::constraint_error, "null Exception_Id"},
+      {rt::rcheck_09, &rt::constraint_error, "null-exclusion check failed"},
+      {rt::rcheck_10, &rt::constraint_error, "overflow check failed"},
+      {rt::rcheck_11, &rt::constraint_error, "partition check failed"},
+      {rt::rcheck_12, &rt::constraint_error, "range check failed"},
+      {rt::rcheck_13, &rt::constraint_error, "tag check failed"},
+      {rt::rcheck_14, &rt::program_error, "access before initialization"},
+      {rt::rcheck_15, &rt::program_error, "accessibility check failed"},
+      {rt::rcheck_16, &rt::program_error, "all guards closed"},
+      {rt::rcheck_17, &rt::program_error, "duplicated entry address"},
+      {rt::rcheck_18, &rt::program_error, "explicit raise"},
+      {rt::rcheck_19, &rt::program_error, "finalize/adjust raised exception"},
+      {rt::rcheck_20, &rt::program_error, "implicit return with No_Return"},
+      {rt::rcheck_21, &rt::program_error, "misaligned address value"},
+      {rt::rcheck_22, &rt::program_error, "missing return"},
+      {rt::rcheck_23, &rt::program_error, "overlaid controlled object"},
+      {rt::rcheck_24, &rt::program_error, "potentially blocking operation"},
+      {rt::rcheck_25, &rt::program_error, "stubbed subprogram called"},
+      {rt::rcheck_26, &rt::program_error, "unchecked union restriction"},
+      {rt::rcheck_27, &rt::program_error, "illegal use of remote access type"},
+      {rt::rcheck_28, &rt::storage_error, "empty storage pool"},
+      {rt::rcheck_29, &rt::storage_error, "explicit raise"},
+      {rt::rcheck_30, &rt::storage_error, "infinite recursion"},
+      {rt::rcheck_31, &rt::storage_error, "object too large"},
+      {rt::rcheck_32, &rt::storage_error, "restriction violation"},
+  };
+  const std::string f190(190, 'g');
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    EXPECT_FAILURE(c.check("coinfold", 14), c.id, std::string("coinfold:14 ") + c.reason);
+    EXPECT_FAILURE(c.check("a-textio", 0), c.id, std::string("a-textio ") + c.reason);
+    // Cut at the 200th character of the message, the location kept whole.
+    EXPECT_FAILURE(c.check(f190.c_str(), 14), c.id, (f190 + ":14 " + c.reason).substr(0, 200));
+  }
+}
+
+TEST(Messages, PlainMessagesAreCutAt200) {
+  const std::string m300(300, 'q');
+  const std::string m200(200, 'q');
+  struct {
+    const char* label;
+    void (*raise)(const std::string&);
+    std::string message;
+    std::string kept;
+  } cases[] = {
+      {"from a signal handler, long",
+       [](const std::string& m) { rt::raise_from_signal_handler(&rt::program_error, m.c_str()); },
+       m300, m200},
+      {"from a signal handler, 200",
+       [](const std::string& m) { rt::raise_from_signal_handler(&rt::program_error, m.c_str()); },
+       m200, m200},
+      {"from a signal handler, empty",
+       [](const std::string& m) { rt::raise_from_signal_handler(&rt::program_error, m.c_str()); },
+       "", ""},
+      {"raise_exception, 201",
+       [](const std::string& m) { rt::raise_exception(&rt::program_error, m); }, m200 + "r", m200},
+      {"raise_exception_no_defer, long",
+       [](const std::string& m) { rt::raise_exception_no_defer(&rt::program_error, m); }, m300,
+       m200},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto x = raised_by([&] { c.raise(c.message); });
+    EXPECT_EQ(x.id, &rt::program_error);
+    EXPECT_EQ(rt::exception_message(x), c.kept);
+    EXPECT_EQ(rt::exception_msg_len(x), c.kept.size());
+    EXPECT_EQ(x.num_tracebacks, 0);
+    EXPECT_EQ(x.pid, 0u);
+  }
+}
+
+// The registry's walk, from an independent model: bucket (XOR of the name's bytes) mod 37 + 1,
+// buckets in order, each chain newest first.
+TEST_F(Registry, IterationOrderFollowsTheHash) {
+  rt::exception_id in_registration_order[] = {
+      &rt::_abort_signal, &rt::tasking_error,    &rt::storage_error, &rt::program_error,
+      &rt::numeric_error, &rt::constraint_error, &rt::status_error,  &rt::mode_error,
+      &rt::name_error,    &rt::use_error,        &rt::device_error,  &rt::end_error,
+      &rt::data_error,    &rt::layout_error};
+  std::vector<std::vector<rt::exception_id>> buckets(38);
+  for (rt::exception_id e : in_registration_order) {
+    unsigned x = 0;
+    for (const char* c = e->full_name; *c; ++c) x ^= static_cast<unsigned char>(*c);
+    const int bucket = static_cast<int>(x % 37 + 1);
+    EXPECT_EQ(rt::hash(e->full_name), bucket) << e->full_name;
+    buckets[static_cast<std::size_t>(bucket)].insert(
+        buckets[static_cast<std::size_t>(bucket)].begin(), e);
+  }
+  std::vector<rt::exception_id> expected;
+  for (const auto& b : buckets) expected.insert(expected.end(), b.begin(), b.end());
+  std::vector<rt::exception_id> list(14);
+  EXPECT_EQ(rt::get_registered_exceptions(list), 13);
+  EXPECT_EQ(list, expected);
+  // A created identity goes to the head of its bucket.
+  rt::exception_id mine = rt::internal_exception("CONSTRAINT_ERROR_", true);
+  std::vector<rt::exception_id> more(15);
+  EXPECT_EQ(rt::get_registered_exceptions(more), 14);
+  auto at = std::find(more.begin(), more.end(), mine);
+  ASSERT_NE(at, more.end());
+  EXPECT_TRUE(at == more.begin() || rt::hash(at[-1]->full_name) < rt::hash(mine->full_name));
+}
+
+TEST(Information, UnderscoreNamesAndPartitionLine) {
+  struct {
+    const char* label;
+    rt::exception_id id;
+    const char* message;
+    std::uint32_t pid;
+    std::string text;
+  } cases[] = {
+      {"no message", &rt::program_error, "", 0, "Exception name: PROGRAM_ERROR\n"},
+      {"message", &rt::constraint_error, "coinfold:14 range check failed", 0,
+       "Exception name: CONSTRAINT_ERROR\nMessage: coinfold:14 range check failed\n"},
+      {"underscore", &rt::_abort_signal, "m", 0, ""},
+      {"underscore with partition", &rt::_abort_signal, "m", 7, "PID: 7\n"},
+      {"partition", &rt::tasking_error, "", 1234, "Exception name: TASKING_ERROR\nPID: 1234\n"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    rt::exception_occurrence x;
+    x.id = c.id;
+    x.msg_length = static_cast<std::uint32_t>(std::strlen(c.message));
+    std::memcpy(x.msg, c.message, x.msg_length);
+    x.pid = c.pid;
+    EXPECT_EQ(rt::exception_information(x), c.text);
+    EXPECT_EQ(rt::basic_exception_traceback(x), "");
+  }
+  // A message of 200 characters is given whole.
+  rt::exception_occurrence x;
+  x.id = &rt::use_error;
+  x.msg_length = 200;
+  std::fill(std::begin(x.msg), std::end(x.msg), 'w');
+  EXPECT_EQ(
+      rt::exception_information(x),
+      "Exception name: RUNTIME.IO_EXCEPTIONS.USE_ERROR\nMessage: " + std::string(200, 'w') + "\n");
+}
+
+TEST(Raising, ReraiseKeepsTheCallChainAndSaveCopiesIt) {
+  rt::exception_occurrence x;
+  x.id = &rt::end_error;
+  x.msg_length = 2;
+  std::memcpy(x.msg, "ab", 2);
+  x.num_tracebacks = 3;
+  for (int i = 0; i < 3; ++i) x.tracebacks[i] = reinterpret_cast<void*>(0x1000 + i);
+  x.pid = 5;
+  x.cleanup_flag = true;
+  auto y = raised_by([&] { rt::reraise_occurrence(x); });
+  EXPECT_EQ(y.id, &rt::end_error);
+  EXPECT_EQ(rt::exception_message(y), "ab");
+  ASSERT_EQ(y.num_tracebacks, 3);
+  EXPECT_EQ(y.tracebacks[2], x.tracebacks[2]);
+  EXPECT_EQ(y.pid, 5u);
+  auto z = raised_by([] { rt::reraise(); });
+  EXPECT_EQ(z.num_tracebacks, 3);
+  EXPECT_EQ(rt::exception_message(z), "ab");
+  auto copy = rt::save_occurrence(x);
+  EXPECT_EQ(copy->num_tracebacks, 3);
+  EXPECT_EQ(copy->tracebacks[1], x.tracebacks[1]);
+  EXPECT_EQ(copy->pid, 5u);
+  EXPECT_TRUE(copy->cleanup_flag);
+  EXPECT_EQ(copy->private_data, nullptr);
 }
 
 }  // namespace

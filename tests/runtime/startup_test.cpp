@@ -90,6 +90,10 @@ TEST(StartupProcess, RangeCheckReportIsExactly58Bytes) {
 TEST(StartupProcess, ArgumentsAndEnvironment) {
   auto r = scenario({"args", "two words", ""});
   EXPECT_EQ(r.out, std::string("[") + PROGRAM_runtime_program + "][args][two words][]\n");
+  const std::string program = PROGRAM_runtime_program;
+  r = scenario({"fill_exactly", "", "abc"});
+  EXPECT_EQ(r.out, std::to_string(program.size()) + "#12#0#3# # 1\n");
+  EXPECT_EQ(r.status, 0);
   r = scenario({"env_added"});
   EXPECT_EQ(r.out, "1 COINFOLD_ADDED=yes\n");
 }

@@ -1,6 +1,7 @@
 // Text output on real files: bytes written, counters, layout limits and
 // the failures of each operation.
 #include <functional>
+#include <random>
 #include <string>
 
 #include "tests/text_io/text_support.h"
@@ -402,6 +403,260 @@ TEST_F(text_output, ALineCountedBeforeAFailedTerminatorStaysCounted) {
   EXPECT_EQ(rec.writes(), (std::vector<std::string>{"ab", "\n"}));
   file->col = 1;
   tio::close(file);
+}
+
+// What terminate_line adds, once, and what close adds after it.
+TEST_F(text_output, TerminateLineEndsOnlyAnUnendedLastLine) {
+  const struct {
+    const char* label;
+    const char* fopen_mode;
+    file_mode mode;
+    std::function<void(text_afcb*)> before;
+    const char* bytes;
+  } cases[] = {
+      {"fresh output file", "w", out_file, [](text_afcb*) {}, "\n"},
+      {"open line", "w", out_file, [](text_afcb* f) { put(f, "x"); }, "x\n"},
+      {"ended line", "w", out_file, [](text_afcb* f) { new_line(f); }, "\n"},
+      {"ended page", "w", out_file, [](text_afcb* f) { new_page(f); }, "\n\f"},
+      {"page ended by set_line", "w", out_file,
+       [](text_afcb* f) {
+         put(f, "a");
+         new_line(f);
+         set_line(f, 1);
+       },
+       "a\n\f"},
+      {"fresh append file", "a", append_file, [](text_afcb*) {}, ""},
+      {"open line of an append file", "a", append_file, [](text_afcb* f) { put(f, "y"); }, "y\n"},
+      {"input file", "r", in_file, [](text_afcb*) {}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    {
+      std::FILE* s = std::fopen(path.c_str(), "w");
+      std::fclose(s);
+    }
+    open_with(c.fopen_mode, c.mode);
+    c.before(file);
+    terminate_line(file);
+    if (c.mode != in_file) {
+      terminate_line(file);
+      EXPECT_EQ(file->col, 1);
+    }
+    EXPECT_EQ(closed_contents(), c.bytes);
+  }
+}
+
+TEST_F(text_output, SpacingOverShortPages) {
+  const struct {
+    const char* label;
+    count page_length;
+    count line;
+    positive_count spacing;
+    const char* bytes;
+    counters after;
+  } cases[] = {
+      {"a page of one line", 1, 1, 2, "\n\f\n\f", {3, 1, 1}},
+      {"the page ends on the way", 2, 1, 3, "\n\n\f\n", {2, 2, 1}},
+      {"the page ends at the last", 3, 2, 2, "\n\n\f", {2, 1, 1}},
+      {"no page length", 0, 1, 3, "\n\n\n", {1, 4, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    open_out();
+    set_page_length(file, c.page_length);
+    for (count l = 1; l < c.line; ++l) new_line(file);
+    const std::string before = contents();
+    new_line(file, c.spacing);
+    EXPECT_EQ(contents().substr(before.size()), c.bytes);
+    expect_counters(file, c.after);
+    tio::close(file);
+  }
+}
+
+TEST_F(text_output, ANewLineLengthAppliesFromTheNextCharacter) {
+  open_out();
+  put(file, "abcdef");
+  set_line_length(file, 3);
+  EXPECT_EQ(file->col, 7);
+  put(file, 'x');
+  expect_counters(file, {1, 2, 2});
+  // A field that fits exactly stays on its line.
+  put(file, "yz");
+  expect_counters(file, {1, 2, 4});
+  put(file, 'w');
+  expect_counters(file, {1, 3, 2});
+  EXPECT_EQ(contents(), "abcdef\nxyz\nw");
+}
+
+// The forms without a file argument once the current output is closed.
+TEST_F(text_output, FormsWithoutAFileOnAClosedCurrentOutput) {
+  open_out();
+  set_output(file);
+  tio::close(file);
+  ASSERT_EQ(current_output(), nullptr);
+  EXPECT_EQ(current_output_ref(), nullptr);
+  const struct {
+    const char* label;
+    std::function<void()> op;
+    rt::exception_id id;
+    const char* message;
+  } cases[] = {
+      {"put character", [] { put('x'); }, &rt::status_error, "s-fileio:187"},
+      {"put string", [] { put("x"); }, &rt::status_error, "s-fileio:187"},
+      {"put empty string", [] { put(""); }, &rt::status_error, "s-fileio:187"},
+      {"put_line", [] { put_line("x"); }, &rt::status_error, "s-fileio:187"},
+      {"new_line", [] { new_line(); }, &rt::status_error, "s-fileio:187"},
+      {"new_page", [] { new_page(); }, &rt::status_error, "s-fileio:187"},
+      {"set_line_length", [] { set_line_length(2); }, &rt::status_error, "s-fileio:187"},
+      {"set_page_length", [] { set_page_length(2); }, &rt::status_error, "s-fileio:187"},
+      {"line_length", [] { (void)line_length(); }, &rt::status_error, "s-fileio:187"},
+      {"page_length", [] { (void)page_length(); }, &rt::status_error, "s-fileio:187"},
+      {"flush", [] { flush(); }, &rt::status_error, "s-fileio:187"},
+      {"col", [] { (void)col(); }, &rt::status_error, "s-fileio:163"},
+      {"line", [] { (void)line(); }, &rt::status_error, "s-fileio:163"},
+      {"page", [] { (void)page(); }, &rt::status_error, "s-fileio:163"},
+      {"set_col", [] { set_col(1); }, &rt::status_error, "s-fileio:163"},
+      {"set_line", [] { set_line(1); }, &rt::status_error, "s-fileio:163"},
+      {"new_line 0", [] { new_line(0); }, &rt::constraint_error, "a-textio:901 explicit raise"},
+      {"set_col 0", [] { set_col(0); }, &rt::constraint_error, "a-textio:1339 explicit raise"},
+      {"set_line 0", [] { set_line(0); }, &rt::constraint_error, "a-textio:1466 explicit raise"},
+      {"set_line_length -1", [] { set_line_length(-1); }, &rt::constraint_error,
+       "a-textio:1511 explicit raise"},
+      {"set_page_length -1", [] { set_page_length(-1); }, &rt::constraint_error,
+       "a-textio:1544 explicit raise"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    expect_failure(c.op, c.id, c.message);
+  }
+  set_output(standard_output());
+}
+
+// The bytes and counters of an output file, kept by the rules of each operation alone.
+struct output_model {
+  std::string bytes;
+  count page = 1, line = 1, col = 1, line_length = 0, page_length = 0;
+
+  void new_line(positive_count spacing) {
+    for (positive_count k = 0; k < spacing; ++k) {
+      bytes += LM;
+      ++line;
+      if (page_length != 0 && line > page_length) {
+        bytes += PM;
+        line = 1;
+        ++page;
+      }
+    }
+    col = 1;
+  }
+  void put(char c) {
+    if (line_length != 0 && col > line_length) new_line(1);
+    bytes += c;
+    ++col;
+  }
+  void put(const std::string& s) {
+    if (line_length == 0) {
+      bytes += s;
+      col += static_cast<count>(s.size());
+    } else {
+      for (char c : s) put(c);
+    }
+  }
+  void put_line(const std::string& s) {
+    put(s);
+    new_line(1);
+  }
+  void new_page() {
+    if (col != 1 || line == 1) bytes += LM;
+    bytes += PM;
+    ++page;
+    line = 1;
+    col = 1;
+  }
+  // False where the operation fails with layout_error and changes nothing.
+  bool set_col(positive_count to) {
+    if (line_length != 0 && to > line_length) return false;
+    if (to < col) new_line(1);
+    while (col < to) put(' ');
+    return true;
+  }
+  bool set_line(positive_count to) {
+    if (to == line) return true;
+    if (page_length != 0 && to > page_length) return false;
+    if (to < line) new_page();
+    while (line < to) new_line(1);
+    return true;
+  }
+  void terminate_line() {
+    if (col != 1 || (line == 1 && page == 1)) new_line(1);
+  }
+};
+
+TEST_F(text_output, RandomOperationsKeepTheModelsBytesAndCounters) {
+  std::mt19937 rng(1123);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  auto text = [&] {
+    std::string s(static_cast<std::size_t>(pick(0, 7)), ' ');
+    for (char& c : s) c = static_cast<char>(pick(0, 9) == 0 ? '\n' : 'a' + pick(0, 25));
+    return s;
+  };
+  for (int run = 0; run < 60; ++run) {
+    SCOPED_TRACE(run);
+    open_out();
+    output_model m;
+    for (int step = 0; step < 120; ++step) {
+      const int op = pick(0, 9);
+      SCOPED_TRACE(::testing::Message() << "step " << step << " op " << op);
+      if (op == 0) {
+        const char c = static_cast<char>(pick(0, 12) == 0 ? '\f' : 'A' + pick(0, 25));
+        put(file, c);
+        m.put(c);
+      } else if (op == 1 || op == 2) {
+        const std::string s = text();
+        put(file, s);
+        m.put(s);
+      } else if (op == 3) {
+        const std::string s = pick(0, 20) == 0 ? std::string(520, 'L') : text();
+        put_line(file, s);
+        m.put_line(s);
+      } else if (op == 4) {
+        const positive_count n = pick(1, 3);
+        new_line(file, n);
+        m.new_line(n);
+      } else if (op == 5) {
+        new_page(file);
+        m.new_page();
+      } else if (op == 6) {
+        const positive_count to = pick(1, 9);
+        if (m.set_col(to)) {
+          set_col(file, to);
+        } else {
+          expect_failure([&] { set_col(file, to); }, &rt::layout_error, "a-textio:1352");
+        }
+      } else if (op == 7) {
+        const positive_count to = pick(1, 5);
+        if (m.set_line(to)) {
+          set_line(file, to);
+        } else {
+          expect_failure([&] { set_line(file, to); }, &rt::layout_error, "a-textio:1477");
+        }
+      } else if (op == 8) {
+        m.line_length = pick(0, 1) ? 0 : pick(1, 8);
+        set_line_length(file, m.line_length);
+      } else {
+        m.page_length = pick(0, 1) ? 0 : pick(1, 4);
+        set_page_length(file, m.page_length);
+      }
+      ASSERT_EQ(page(file), m.page);
+      ASSERT_EQ(line(file), m.line);
+      ASSERT_EQ(col(file), m.col);
+      ASSERT_EQ(line_length(file), m.line_length);
+      ASSERT_EQ(page_length(file), m.page_length);
+    }
+    ASSERT_EQ(contents(), m.bytes);
+    m.terminate_line();
+    ASSERT_EQ(closed_contents(), m.bytes);
+  }
 }
 
 }  // namespace

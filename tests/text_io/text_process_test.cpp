@@ -73,4 +73,31 @@ TEST(text_process, AFullStandardOutputIsADeviceError) {
   EXPECT_EQ(r.err, "\nraised RUNTIME.IO_EXCEPTIONS.DEVICE_ERROR : s-fileio:1083\n");
 }
 
+TEST(text_process, StandardOutputKeepsItsLimitsAndCounters) {
+  process_result r = run("standard_layout");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "abc\ndef\ngx\n\f\n\f  \n");
+  EXPECT_EQ(r.err, "3 1 3\n");
+}
+
+TEST(text_process, EachWriteToAFullStandardOutputHasItsMessage) {
+  const struct {
+    const char* scenario;
+    const char* message;
+  } cases[] = {
+      {"put_character", "a-textio:1069"}, {"put_character_to_file", "a-textio:1052"},
+      {"new_line", "a-textio:1194"},      {"put_line", "s-fileio:1083"},
+      {"open_line", "s-fileio:1083"},
+  };
+  process_options options;
+  options.stdout_path = "/dev/full";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scenario);
+    process_result r = run(c.scenario, {}, options);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              std::string("\nraised RUNTIME.IO_EXCEPTIONS.DEVICE_ERROR : ") + c.message + "\n");
+  }
+}
+
 }  // namespace
