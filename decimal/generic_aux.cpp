@@ -80,9 +80,7 @@ bool load_run(text_afcb* file, std::span<char> buf, int& ptr) {
 }  // namespace
 
 void check_on_one_line(text_afcb* file, long long length) {
-  if (!file) runtime::raise_exception_always(&runtime::status_error, "s-fileio:187");
-  if (file->mode == text_io::in_file)
-    runtime::raise_exception_always(&runtime::mode_error, "s-fileio:189");
+  text_io::impl::check_output(file);
   if (file->line_length == 0) return;
   if (length > file->line_length)
     runtime::raise_exception_always(&runtime::layout_error, "a-tigeau:83");

@@ -27,11 +27,6 @@ using impl::raise;
 
 namespace {
 
-// The read checks of every operation below.
-void check_read(const text_afcb* file) {
-  check_read_status(file);
-}
-
 // The reader steps over a line terminator that a look-ahead left in the
 // flags; a page terminator left there is counted when count_page is set.
 void pass_pending_lm(text_afcb* file, bool count_page) {
@@ -51,11 +46,8 @@ void pass_pending_lm(text_afcb* file, bool count_page) {
 // passes, or EOF.
 int next_ordinary(text_afcb* file) {
   for (;;) {
-    int ch = host::fgetc_nolock(file->stream);
-    if (ch == EOF) {
-      if (std::ferror(file->stream)) raise(runtime::device_error, "a-textio:778");
-      return EOF;
-    }
+    int ch = getc(file);
+    if (ch == EOF) return EOF;
     if (ch == LM) {
       ++file->line;
       file->col = 1;
@@ -175,7 +167,7 @@ namespace {
 
 // get of a character, the plain way.
 [[gnu::noinline]] char get_char(text_afcb* file) {
-  check_read(file);
+  check_read_status(file);
   if (file->before_lm) pass_pending_lm(file, true);
   int ch = next_ordinary(file);
   if (ch == EOF) raise(runtime::end_error, "a-textio:409");
@@ -207,7 +199,7 @@ char get() {
 }
 
 void get(text_afcb* file, std::span<char> item) {
-  check_read(file);
+  check_read_status(file);
   if (file->before_lm) pass_pending_lm(file, false);
   for (char& c : item) {
     int ch = next_ordinary(file);
@@ -231,7 +223,7 @@ void get(std::span<char> item) {
 // follows the same rule, so an unterminated last line of any length is
 // returned, never lost to an end_error.
 std::size_t get_line(text_afcb* file, std::span<char> item) {
-  check_read(file);
+  check_read_status(file);
   if (item.empty()) return 0;
   if (file->before_lm) {
     const bool page_pending = file->before_lm_pm;
@@ -263,7 +255,7 @@ std::size_t get_line(std::span<char> item) {
 }
 
 std::string get_line(text_afcb* file) {
-  check_read(file);
+  check_read_status(file);
   if (file->before_lm) {
     const bool page_pending = file->before_lm_pm;
     file->before_lm = false;
@@ -302,7 +294,7 @@ std::string get_line() {
 // Look-ahead and the end tests.
 
 char look_ahead(text_afcb* file, bool& end_of_line) {
-  check_read(file);
+  check_read_status(file);
   end_of_line = true;
   if (file->before_lm) return '\0';
   int ch = nextc(file);
@@ -316,7 +308,7 @@ char look_ahead(bool& end_of_line) {
 }
 
 bool end_of_line(text_afcb* file) {
-  check_read(file);
+  check_read_status(file);
   if (file->before_lm) return true;
   int ch = getc(file);
   if (ch == EOF) return true;
@@ -348,7 +340,7 @@ std::optional<bool> take_line_terminator(text_afcb* file) {
 }  // namespace
 
 bool end_of_page(text_afcb* file) {
-  check_read(file);
+  check_read_status(file);
   if (!file->is_regular_file) return false;
   if (file->before_lm) {
     if (file->before_lm_pm) return true;
@@ -364,7 +356,7 @@ bool end_of_page() {
 }
 
 bool end_of_file(text_afcb* file) {
-  check_read(file);
+  check_read_status(file);
   if (file->before_lm) {
     if (file->before_lm_pm) return nextc(file) == EOF;
   } else if (const auto answer = take_line_terminator(file)) {
@@ -388,7 +380,7 @@ bool end_of_file() {
 
 void skip_line(text_afcb* file, positive_count spacing) {
   if (spacing < 1) runtime::rcheck_04("a-textio", 1572);
-  check_read(file);
+  check_read_status(file);
   for (positive_count k = 0; k < spacing; ++k) impl::skip_input_line(file);
 }
 
@@ -397,7 +389,7 @@ void skip_line(positive_count spacing) {
 }
 
 void skip_page(text_afcb* file) {
-  check_read(file);
+  check_read_status(file);
   if (file->before_lm_pm) {
     file->before_lm = false;
     file->before_lm_pm = false;
