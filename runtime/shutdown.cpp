@@ -56,11 +56,8 @@ void finalize_global_list() {
     for (finalizable* p = global_final_list; p;) {
       finalizable* q = p->next;
       try {
-        // Through a pointer the optimiser cannot follow, so that the try stays
-        // whatever finalize is found to be.
-        void (*finalize)(finalizable*) = [](finalizable* e) { e->finalize(); };
-        asm volatile("" : "+r"(finalize));
-        finalize(p);
+        auto finalize = [p] { p->finalize(); };
+        detail::call_opaque(finalize);
       } catch (...) {
         if (!first.id) {
           detail::set_current_from_exception();

@@ -98,13 +98,6 @@ exception_id failure_being_handled() noexcept {
   std::abort();
 }
 
-// Calls f through a pointer the optimiser cannot follow, so that the try
-// around the call stays whatever f is found to be.
-void call_opaque(void (*f)(void*), void* context) {
-  asm volatile("" : "+r"(f));
-  f(context);
-}
-
 }  // namespace
 
 int start(int argc, char** argv, char** envp, void (*main_procedure)()) {
@@ -120,7 +113,8 @@ int start(int argc, char** argv, char** envp, void (*main_procedure)(void*), voi
   std::terminate_handler previous = std::set_terminate(terminate_with_report);
   try {
     moxinit();
-    call_opaque(main_procedure, context);
+    auto main_call = [main_procedure, context] { main_procedure(context); };
+    detail::call_opaque(main_call);
     moxfinal();
   } catch (...) {
     // The unwinder finds this handler in its search, so the frames between the raise and here

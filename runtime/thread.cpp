@@ -34,10 +34,8 @@ thread_scope::~thread_scope() {
 void detail::run_thread(void (*body)(void*), void* context) {
   thread_scope scope;
   try {
-    // Through a pointer the optimiser cannot follow, so that the try stays
-    // whatever body is found to be.
-    asm volatile("" : "+r"(body));
-    body(context);
+    auto call = [body, context] { body(context); };
+    detail::call_opaque(call);
   } catch (abi::__forced_unwind&) {
     // A cancelled or exiting thread unwinds on.
     throw;
