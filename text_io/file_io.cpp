@@ -243,7 +243,7 @@ void make_buffered(afcb* file, std::size_t buffer_size) {
 }
 
 void write_buf(afcb* file, const void* buffer, std::size_t size) {
-  if (host::fwrite_nolock(buffer, size, 1, file->stream) != 1 && size != 0)
+  if (host::put_bytes(buffer, size, 1, file->stream) != 1 && size != 0)
     raise(runtime::device_error, "s-fileio:1083");
 }
 

@@ -141,7 +141,7 @@ constexpr std::size_t first_line_buffer = 500;
 // The primitives.
 
 int getc(text_afcb* file) {
-  int ch = host::fgetc_nolock(file->stream);
+  int ch = host::get_byte(file->stream);
   if (ch == EOF && std::ferror(file->stream)) raise(runtime::device_error, "a-textio:778");
   return ch;
 }
@@ -152,7 +152,7 @@ void ungetc(int ch, text_afcb* file) {
 }
 
 int nextc(text_afcb* file) {
-  int ch = host::fgetc_nolock(file->stream);
+  int ch = host::get_byte(file->stream);
   if (ch == EOF) {
     if (std::ferror(file->stream)) raise(runtime::device_error, "a-textio:962");
     return EOF;
