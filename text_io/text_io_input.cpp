@@ -259,18 +259,23 @@ namespace {
 
 constexpr const char* no_memory_for_line = "out of memory for a line";
 
-// grow makes room for more of a line of which read characters are taken.
-// Without memory for it those count as read, as the bounded form counts a
-// part of a line, and storage_error is raised.
+// grow makes room for a line of which read characters are taken from the
+// file, and its end too when ended. Without memory for it, the line is lost
+// but the counters say where the file stands: the characters count as read,
+// as the bounded form counts a part of a line, and an ended line as ended.
 template <class Grow>
-void hold_line(text_afcb* file, std::size_t read, Grow&& grow) {
+void hold_line(text_afcb* file, std::size_t read, bool ended, Grow&& grow) {
   try {
     grow();
     return;
   } catch (const std::bad_alloc&) {
   }
-  impl::check_room(file->col, read);
-  file->col += static_cast<count>(read);
+  if (ended) {
+    end_line(file, false);
+  } else {
+    impl::check_room(file->col, read);
+    file->col += static_cast<count>(read);
+  }
   runtime::raise_out_of_memory(no_memory_for_line);
 }
 
@@ -300,10 +305,10 @@ std::string get_line(text_afcb* file) {
   std::size_t n = copy_line(file, first, sizeof first, why);
   if (n == 0 && why == line_stop::file_end) raise(runtime::end_error, "a-textio:631");
   std::string result;
-  hold_line(file, n, [&] { result.assign(first, n); });
+  hold_line(file, n, why != line_stop::full, [&] { result.assign(first, n); });
   while (why == line_stop::full) {
     const std::size_t have = result.size();
-    hold_line(file, have, [&] { result.resize(2 * have); });
+    hold_line(file, have, false, [&] { result.resize(2 * have); });
     n = copy_line(file, result.data() + have, have, why);
     result.resize(have + n);
   }
