@@ -1,10 +1,10 @@
-#Checks, with cmake - P, that the run time's units include one way (each only
-#the headers of the units before it, in the order runtime / CMakeLists.txt
-#gives) and that no source outside runtime / includes a platform header.
-#SOURCE is the source tree.
+# Checks, with cmake -P, that the run time's units include one way (each only
+# the headers of the units before it, in the order runtime/CMakeLists.txt
+# gives) and that no source outside runtime/ includes a platform header.
+# SOURCE is the source tree.
 
-#Rank of each unit; a file of a unit may include the headers of its own
-#rank and below.Units not listed are not checked.
+# Rank of each unit; a file of a unit may include the headers of its own
+# rank and below. Units not listed are not checked.
 set(rank_platform 0)
 set(rank_exception_data 1)
 set(rank_system_lock 1)
@@ -25,19 +25,14 @@ set(rank_thread 12)
 
 function(unit_rank path out)
   if(path MATCHES "(^|/)platform/")
-    set(${
-  out} 0 PARENT_SCOPE)
+    set(${out} 0 PARENT_SCOPE)
     return()
   endif()
   get_filename_component(unit ${path} NAME_WE)
   if(DEFINED rank_${unit})
-    set(${out} ${
-  rank_$ {
-    unit
-  }} PARENT_SCOPE)
+    set(${out} ${rank_${unit}} PARENT_SCOPE)
   else()
-    set(${
-  out} "" PARENT_SCOPE)
+    set(${out} "" PARENT_SCOPE)
   endif()
 endfunction()
 
