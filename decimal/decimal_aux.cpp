@@ -16,6 +16,7 @@
 #include <coinfold/runtime/exceptions.h>
 #include <coinfold/runtime/float_control.h>
 #include <coinfold/runtime/io_exceptions.h>
+#include <coinfold/runtime/out_of_memory.h>
 
 namespace coinfold::decimal {
 
@@ -51,8 +52,8 @@ inline void set_image(std::int64_t v, char* s, int& p, int scale, int fore, int 
 // length is known only when it is written, and nothing reaches the file before the field
 // checks have passed.
 template <class Int, auto image_length>
-[[gnu::always_inline]] inline void put_image(text_io::text_afcb* file, Int item, int fore,
-                                             int aft, int exp, std::int32_t scale) {
+[[gnu::always_inline]] inline void put_image(text_io::text_afcb* file, Int item, int fore, int aft,
+                                             int exp, std::int32_t scale) {
   int p = 0;
   if (image_bound(fore, aft, exp, scale) <= work_size) {
     char work[work_size];
@@ -63,7 +64,8 @@ template <class Int, auto image_length>
   // Only a Scale far below zero or a layout far beyond the field range gets here: the image
   // is written whole from a buffer of its own size.
   const long long n = image_length(item, scale, fore, aft, exp);
-  std::string image(static_cast<std::size_t>(n), '\0');
+  std::string image = runtime::allocating(
+      "out of memory for an image", [&] { return std::string(static_cast<std::size_t>(n), '\0'); });
   set_image(item, image.data(), p, scale, fore, aft, exp);
   put_item(file, image);
 }

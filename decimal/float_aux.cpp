@@ -167,8 +167,8 @@ bool load_buffered(text_afcb* file, std::span<char> buf, int& ptr, std::int32_t 
     return false;
   if (runtime::host::buffered_begin(file->stream) == runtime::host::buffered_end(file->stream)) {
     // An empty buffer is filled by one read and a push-back of what it gave.
-    const int ch = runtime::host::fgetc_nolock(file->stream);
-    if (ch == EOF || runtime::host::ungetc_nolock(ch, file->stream) == EOF) return false;
+    const int ch = runtime::host::get_byte(file->stream);
+    if (ch == EOF || runtime::host::unget_byte(ch, file->stream) == EOF) return false;
   }
   const char* const begin = runtime::host::buffered_begin(file->stream);
   const char* const end = runtime::host::buffered_end(file->stream);

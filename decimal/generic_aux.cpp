@@ -18,14 +18,14 @@ constexpr int eof = text_io::eof_char;
 
 // getc and ungetc, inline in the loaders.
 inline int read_char(text_afcb* file) {
-  const int ch = runtime::host::fgetc_nolock(file->stream);
+  const int ch = runtime::host::get_byte(file->stream);
   if (ch == eof && std::ferror(file->stream))
     runtime::raise_exception_always(&runtime::device_error, "a-tigeau:101");
   return ch;
 }
 
 inline void push_back(int ch, text_afcb* file) {
-  if (ch != eof && runtime::host::ungetc_nolock(ch, file->stream) == EOF)
+  if (ch != eof && runtime::host::unget_byte(ch, file->stream) == EOF)
     runtime::raise_exception_always(&runtime::device_error, "a-tigeau:471");
 }
 
@@ -103,7 +103,7 @@ void ungetc(int ch, text_afcb* file) {
 }
 
 int nextc(text_afcb* file) {
-  const int ch = runtime::host::fgetc_nolock(file->stream);
+  const int ch = runtime::host::get_byte(file->stream);
   if (ch == eof) {
     if (std::ferror(file->stream))
       runtime::raise_exception_always(&runtime::device_error, "a-tigeau:401");

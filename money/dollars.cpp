@@ -10,6 +10,7 @@
 #include <coinfold/decimal/img_lld.h>
 #include <coinfold/runtime/exceptions.h>
 #include <coinfold/runtime/io_exceptions.h>
+#include <coinfold/runtime/out_of_memory.h>
 
 namespace coinfold::money {
 
@@ -18,7 +19,9 @@ namespace {
 // The image is measured first, so the string is made once at its length.
 template <class Int, auto image_length, auto set_image>
 std::string text(Int count, int scale, int fore, int aft, int exp) {
-  std::string s(static_cast<std::size_t>(image_length(count, scale, fore, aft, exp)), '\0');
+  std::string s = runtime::allocating("out of memory for an image", [&] {
+    return std::string(static_cast<std::size_t>(image_length(count, scale, fore, aft, exp)), '\0');
+  });
   int p = 0;
   set_image(count, s.data(), p, scale, fore, aft, exp);
   s.resize(static_cast<std::size_t>(p));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include <coinfold/runtime/system_lock.h>
 
@@ -56,11 +57,12 @@ exception_id internal_exception(std::string_view name, bool create_if_absent) {
   if (exception_id e = lookup(name)) return e;
   if (!create_if_absent) return nullptr;
   // Created identities live for the rest of the run: handlers may hold them.
-  char* copy = new char[name.size() + 1];
-  std::copy_n(name.data(), name.size(), copy);
+  std::unique_ptr<char[]> copy(new char[name.size() + 1]);
+  std::copy_n(name.data(), name.size(), copy.get());
   copy[name.size()] = '\0';
   auto* e = new exception_data{
-      false, 'A', static_cast<std::uint32_t>(name.size() + 1), copy, nullptr, 0, nullptr};
+      false, 'A', static_cast<std::uint32_t>(name.size() + 1), copy.get(), nullptr, 0, nullptr};
+  copy.release();
   register_exception(e);
   return e;
 }

@@ -6,6 +6,7 @@
 
 #include <coinfold/runtime/exception_information.h>
 #include <coinfold/runtime/exception_table.h>
+#include <coinfold/runtime/out_of_memory.h>
 #include <coinfold/runtime/traceback.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -275,7 +276,8 @@ void save_occurrence(exception_occurrence& target, const exception_occurrence& s
 }
 
 std::unique_ptr<exception_occurrence> save_occurrence(const exception_occurrence& source) {
-  auto target = std::make_unique<exception_occurrence>();
+  auto target = allocating("out of memory for an occurrence",
+                           [] { return std::make_unique<exception_occurrence>(); });
   copy_occurrence(*target, source);
   return target;
 }
@@ -311,7 +313,8 @@ std::string_view exception_message(const exception_occurrence& x) {
 
 std::string exception_information(const exception_occurrence& x) {
   if (!x.id) rcheck_04("a-except", 671);
-  return tailored_exception_information(x);
+  return allocating("out of memory for an information text",
+                    [&] { return tailored_exception_information(x); });
 }
 
 std::uint32_t exception_msg_len(const exception_occurrence& x) noexcept {
@@ -319,15 +322,26 @@ std::uint32_t exception_msg_len(const exception_occurrence& x) noexcept {
 }
 
 std::string eid_to_string(exception_id id) {
-  return id ? std::string(exception_name(id)) : std::string();
+  if (!id) return {};
+  return allocating("out of memory for a name", [&] { return std::string(exception_name(id)); });
 }
 
 std::string eo_to_string(const exception_occurrence& x) {
   return x.id ? exception_information(x) : std::string();
 }
 
+namespace {
+
+// The identity of name, created when it is not registered yet.
+exception_id identity_named(std::string_view name) {
+  return allocating("out of memory for an identity",
+                    [&] { return internal_exception(name, true); });
+}
+
+}  // namespace
+
 exception_id string_to_eid(std::string_view s) {
-  return s.empty() ? nullptr : internal_exception(s, true);
+  return s.empty() ? nullptr : identity_named(s);
 }
 
 namespace {
@@ -383,7 +397,7 @@ exception_occurrence string_to_eo(std::string_view s) {
   std::string_view line;
   if (!next_line(s, pos, line) || !take_prefix(line, "Exception name: ") || line.empty())
     bad_stream_input();
-  x.id = internal_exception(line, true);
+  x.id = identity_named(line);
   bool more = next_line(s, pos, line);
   if (more && take_prefix(line, "Message: ")) {
     x.msg_length =

@@ -22,10 +22,10 @@ using platform::is_regular_file;
 using platform::set_binary_mode;
 using platform::set_text_mode;
 
-using platform::fgetc_nolock;
-using platform::fputc_nolock;
-using platform::fwrite_nolock;
-using platform::ungetc_nolock;
+using platform::get_byte;
+using platform::put_byte;
+using platform::put_bytes;
+using platform::unget_byte;
 
 using platform::buffered_begin;
 using platform::buffered_chars;

@@ -15,19 +15,19 @@ using enum file_mode;
 enum class shared_status_type : std::uint8_t { yes = 0, no = 1, none = 2 };
 
 // A stream of bytes. read returns the number of bytes it filled.
-class root_stream_type {
+class stream_base {
  public:
   virtual std::size_t read(std::span<std::byte> item) = 0;
   virtual void write(std::span<const std::byte> item) = 0;
 
  protected:
-  constexpr root_stream_type() = default;
-  ~root_stream_type() = default;
+  constexpr stream_base() = default;
+  ~stream_base() = default;
 };
 
 // The stored strings name and form end in one NUL, which their length
 // counts. The blocks of the standard files point at static strings.
-class afcb : public root_stream_type {
+class afcb : public stream_base {
  public:
   std::FILE* stream = nullptr;
   const char* name = nullptr;

@@ -2,11 +2,13 @@
 
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 
 #include <coinfold/runtime/exceptions.h>
 #include <coinfold/runtime/file_services.h>
 #include <coinfold/runtime/io_exceptions.h>
+#include <coinfold/runtime/out_of_memory.h>
 #include <coinfold/runtime/startup.h>
 #include <coinfold/runtime/system_lock.h>
 
@@ -22,6 +24,8 @@ namespace {
 [[noreturn]] void raise(runtime::exception_data& id, const char* message) {
   runtime::raise_exception_always(&id, message);
 }
+
+constexpr const char* no_memory_for_name = "out of memory for a file name";
 
 // Closes every open file, newest first, then removes the temporary files.
 // A failure while closing stops the walk and leaves the rest open.
@@ -79,7 +83,8 @@ bool stream_shared(const afcb* file) noexcept {
 
 // The form, copied and folded to lower case, with its NUL.
 std::unique_ptr<char[]> lower_case_form(std::string_view form) {
-  std::unique_ptr<char[]> s(new char[form.size() + 1]);
+  std::unique_ptr<char[]> s = runtime::allocating(
+      "out of memory for a form string", [&] { return std::make_unique<char[]>(form.size() + 1); });
   for (std::size_t i = 0; i < form.size(); ++i) {
     char c = form[i];
     s[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
@@ -97,13 +102,32 @@ shared_status_type shared_parameter(std::string_view form) {
   raise(runtime::use_error, "s-fileio:772");
 }
 
+// name is a file just created: without memory to note it, it is removed
+// again, so that nothing is left behind that shutdown would not delete.
 void add_temp_file(const char* name) {
-  auto* record = new temp_file_record;
-  record->name = name;
+  temp_file_record* record = nullptr;
+  try {
+    auto made = std::make_unique<temp_file_record>();
+    made->name = name;
+    record = made.release();
+  } catch (const std::bad_alloc&) {
+  }
+  if (!record) {
+    host::unlink(name);
+    runtime::raise_out_of_memory(no_memory_for_name);
+  }
   runtime::task_lock lock;
   record->next = temp_files;
   temp_files = record;
 }
+
+// Closes the stream an open made itself when the open fails after it.
+struct opened_stream {
+  std::FILE* stream = nullptr;
+  ~opened_stream() {
+    if (stream) std::fclose(stream);
+  }
+};
 
 // The stream of a block already open on full_name, when both opens share.
 // Sharing with a block that gave no "shared" parameter, or without giving
@@ -178,7 +202,8 @@ void close(afcb*& file) {
 void delete_file(afcb*& file) {
   check_file_open(file);
   if (!file->is_regular_file) raise(runtime::use_error, "s-fileio:292");
-  const std::string name{stored(file->name, file->name_length)};
+  const std::string name = runtime::allocating(
+      no_memory_for_name, [&] { return std::string(stored(file->name, file->name_length)); });
   close(file);
   if (host::unlink(name.c_str()) != 0) raise(runtime::use_error, "s-fileio:306");
 }
@@ -243,7 +268,7 @@ void make_buffered(afcb* file, std::size_t buffer_size) {
 }
 
 void write_buf(afcb* file, const void* buffer, std::size_t size) {
-  if (host::fwrite_nolock(buffer, size, 1, file->stream) != 1 && size != 0)
+  if (host::put_bytes(buffer, size, 1, file->stream) != 1 && size != 0)
     raise(runtime::device_error, "s-fileio:1083");
 }
 
@@ -323,8 +348,9 @@ void open(afcb*& file, afcb& dummy, file_mode mode, std::string_view name, std::
 
   std::unique_ptr<const char[]> full;
   std::size_t full_length = 0;
+  opened_stream made;
   if (stream) {
-    full.reset(new_stored_string(name));
+    full.reset(runtime::allocating(no_memory_for_name, [&] { return new_stored_string(name); }));
     full_length = name.size() + 1;
   } else {
     char namestr[host::max_path_len + 1];
@@ -354,6 +380,7 @@ void open(afcb*& file, afcb& dummy, file_mode mode, std::string_view name, std::
         if (!host::file_exists(namestr)) raise(runtime::name_error, "s-fileio:935");
         raise(runtime::use_error, "s-fileio:937");
       }
+      made.stream = stream;
       // A file created through a dangling link has only now a canonical
       // name; the block keeps the one later opens will find.
       char created[host::max_path_len + 1];
@@ -363,10 +390,14 @@ void open(afcb*& file, afcb& dummy, file_mode mode, std::string_view name, std::
         std::memcpy(fullname, created, full_length);
       }
     }
-    full.reset(new_stored_string({fullname, full_length - 1}));
+    full.reset(runtime::allocating(no_memory_for_name, [&] {
+      return new_stored_string({fullname, full_length - 1});
+    }));
   }
 
-  afcb* block = dummy.afcb_allocate();
+  afcb* block = runtime::allocating("out of memory for a file control block",
+                                    [&] { return dummy.afcb_allocate(); });
+  made.stream = nullptr;
   block->is_regular_file = host::is_regular_file(host::fileno(stream));
   block->is_system_file = false;
   block->is_text_file = text;

@@ -48,7 +48,7 @@ char immediate(text_afcb* file, bool wait, bool& available, immediate_messages m
     }
     raise(runtime::device_error, messages.device);
   }
-  const int ch = host::fgetc_nolock(file->stream);
+  const int ch = host::get_byte(file->stream);
   if (std::ferror(file->stream)) raise(runtime::device_error, messages.device);
   if (ch == EOF) raise(runtime::end_error, messages.end);
   return static_cast<char>(ch);

@@ -6,6 +6,7 @@
 
 #include <coinfold/runtime/exceptions.h>
 #include <coinfold/runtime/io_exceptions.h>
+#include <coinfold/runtime/out_of_memory.h>
 #include <coinfold/runtime/startup.h>
 
 #include <coinfold/text_io/text_io_impl.h>
@@ -141,7 +142,7 @@ constexpr std::size_t first_line_buffer = 500;
 // The primitives.
 
 int getc(text_afcb* file) {
-  int ch = host::fgetc_nolock(file->stream);
+  int ch = host::get_byte(file->stream);
   if (ch == EOF && std::ferror(file->stream)) raise(runtime::device_error, "a-textio:778");
   return ch;
 }
@@ -152,7 +153,7 @@ void ungetc(int ch, text_afcb* file) {
 }
 
 int nextc(text_afcb* file) {
-  int ch = host::fgetc_nolock(file->stream);
+  int ch = host::get_byte(file->stream);
   if (ch == EOF) {
     if (std::ferror(file->stream)) raise(runtime::device_error, "a-textio:962");
     return EOF;
@@ -254,6 +255,32 @@ std::size_t get_line(std::span<char> item) {
   return get_line(current_in, item);
 }
 
+namespace {
+
+constexpr const char* no_memory_for_line = "out of memory for a line";
+
+// grow makes room for a line of which read characters are taken from the
+// file, and its end too when ended. Without memory for it, the line is lost
+// but the counters say where the file stands: the characters count as read,
+// as the bounded form counts a part of a line, and an ended line as ended.
+template <class Grow>
+void hold_line(text_afcb* file, std::size_t read, bool ended, Grow&& grow) {
+  try {
+    grow();
+    return;
+  } catch (const std::bad_alloc&) {
+  }
+  if (ended) {
+    end_line(file, false);
+  } else {
+    impl::check_room(file->col, read);
+    file->col += static_cast<count>(read);
+  }
+  runtime::raise_out_of_memory(no_memory_for_line);
+}
+
+}  // namespace
+
 std::string get_line(text_afcb* file) {
   check_read_status(file);
   if (file->before_lm) {
@@ -267,7 +294,8 @@ std::string get_line(text_afcb* file) {
   const host::buffered_chars held = host::buffered_input(file->stream);
   if (const void* lm = held.size > 0 ? std::memchr(held.data, LM, held.size) : nullptr) {
     const auto k = static_cast<std::size_t>(static_cast<const char*>(lm) - held.data);
-    std::string result(held.data, k);
+    std::string result =
+        runtime::allocating(no_memory_for_line, [&] { return std::string(held.data, k); });
     host::consume_buffered(file->stream, k + 1);
     end_line(file, false);
     return result;
@@ -276,10 +304,11 @@ std::string get_line(text_afcb* file) {
   line_stop why;
   std::size_t n = copy_line(file, first, sizeof first, why);
   if (n == 0 && why == line_stop::file_end) raise(runtime::end_error, "a-textio:631");
-  std::string result(first, n);
+  std::string result;
+  hold_line(file, n, why != line_stop::full, [&] { result.assign(first, n); });
   while (why == line_stop::full) {
     const std::size_t have = result.size();
-    result.resize(2 * have);
+    hold_line(file, have, false, [&] { result.resize(2 * have); });
     n = copy_line(file, result.data() + have, have, why);
     result.resize(have + n);
   }

@@ -30,7 +30,7 @@ void put_char(text_afcb* file, char item, const char* failure_message) {
   check_output(file);
   if (file->line_length != 0 && file->col > file->line_length) new_line(file, 1);
   check_room(file->col, 1);
-  if (host::fputc_nolock(static_cast<unsigned char>(item), file->stream) == EOF)
+  if (host::put_byte(static_cast<unsigned char>(item), file->stream) == EOF)
     raise(runtime::device_error, failure_message);
   ++file->col;
 }
@@ -176,7 +176,7 @@ void flush() {
 }
 
 void putc(int ch, text_afcb* file) {
-  if (host::fputc_nolock(ch, file->stream) == EOF) raise(runtime::device_error, "a-textio:1194");
+  if (host::put_byte(ch, file->stream) == EOF) raise(runtime::device_error, "a-textio:1194");
 }
 
 void terminate_line(text_afcb* file) {

@@ -34,11 +34,11 @@ void set_text_mode(int fd) noexcept;
 // A file is used by one thread at a time, and an operation on a standard
 // file holds the stream's lock across its calls (lock_stream), so the lock
 // that stdio takes on every call buys nothing on the output paths.
-inline std::size_t fwrite_nolock(const void* data, std::size_t size, std::size_t n,
-                                 std::FILE* stream) noexcept {
+inline std::size_t put_bytes(const void* data, std::size_t size, std::size_t n,
+                             std::FILE* stream) noexcept {
   return ::fwrite_unlocked(data, size, n, stream);
 }
-inline int fputc_nolock(int c, std::FILE* stream) noexcept {
+inline int put_byte(int c, std::FILE* stream) noexcept {
   return ::fputc_unlocked(c, stream);
 }
 // The stream's own recursive lock, which the locked stdio calls take too:
@@ -59,14 +59,14 @@ inline void unlock_stream(std::FILE* stream) noexcept {
 }
 
 // The same for the input paths.
-inline int fgetc_nolock(std::FILE* stream) noexcept {
+inline int get_byte(std::FILE* stream) noexcept {
   return ::getc_unlocked(stream);
 }
 
 // A character pushed back right after it was read from the stream's buffer
 // only steps the buffer back over it, which is what the C library's own
 // push-back does in that case; any other push-back goes to ungetc.
-inline int ungetc_nolock(int c, std::FILE* stream) noexcept {
+inline int unget_byte(int c, std::FILE* stream) noexcept {
 #if defined(__GLIBC__)
   if (c != EOF && stream->_IO_read_ptr > stream->_IO_read_base &&
       static_cast<unsigned char>(stream->_IO_read_ptr[-1]) == c) {

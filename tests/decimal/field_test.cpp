@@ -46,6 +46,20 @@ TEST_F(FieldFile, MoneyLayoutAdvancesColumn) {
   EXPECT_EQ(contents(), "      3000.0000      0.00");
 }
 
+// A Scale far below zero takes an image longer than the stack buffer.
+TEST_F(FieldFile, NoMemoryForALongImageWritesNothing) {
+  EXPECT_FAILURE(
+      {
+        coinfold::testing::refused_allocations refused;
+        put_dec(file_, 1, 0, 0, 0, -1000);
+      },
+      &rt::storage_error, "out of memory for an image");
+  EXPECT_EQ(tio::col(file_), 1);
+  EXPECT_EQ(contents(), "");
+  put_dec(file_, 1, 0, 0, 0, -1000);
+  EXPECT_EQ(contents(), "1" + std::string(1000, '0') + ".0");
+}
+
 TEST_F(FieldFile, BoundedLine) {
   struct {
     const char* label;

@@ -12,6 +12,7 @@
 #include <coinfold/money/dollars.h>
 #include <coinfold/runtime/exceptions.h>
 #include <coinfold/runtime/io_exceptions.h>
+#include "tests/support/allocation_count.h"
 #include "tests/support/failure.h"
 
 namespace {
@@ -287,6 +288,19 @@ TEST(MoneyParse, ToStringReadsBackAsTheSameAmount) {
     const hundreds h = hundreds::checked(count);
     EXPECT_EQ(hundreds::parse(to_string(h)), h);
   }
+}
+
+// Out of memory for the text is storage_error, which handlers of failures
+// take.
+TEST(MoneyText, NoMemoryForTheTextIsStorageError) {
+  const auto wide = [] { return to_string(dollars::literal(300'000), 40, 2); };
+  EXPECT_FAILURE(
+      {
+        coinfold::testing::refused_allocations refused;
+        wide();
+      },
+      &rt::storage_error, "out of memory for an image");
+  EXPECT_EQ(wide(), std::string(36, ' ') + "3000.00");
 }
 
 }  // namespace

@@ -74,6 +74,20 @@ void allocate_unhandled() {
   std::printf("%p\n", static_cast<void*>(new int[4]));
 }
 
+// The library's own allocation is storage_error with its message: a handler
+// takes it, and unhandled it is reported with the message.
+void library_allocation() {
+  refuse_new = true;
+  rt::on_failure(
+      &rt::storage_error, [] { rt::string_to_eid("NEVER_REGISTERED"); },
+      [](const rt::exception_occurrence& x) {
+        say("handled: ");
+        if (write(1, x.msg, x.msg_length) < 0) std::abort();
+        say("\n");
+      });
+  rt::string_to_eid("NEVER_REGISTERED");
+}
+
 // Takes every byte malloc can still give, then holds exception objects until
 // a raise finds no memory for its own.
 std::exception_ptr held[1 << 16];
@@ -111,7 +125,7 @@ struct scenario_entry {
 constexpr scenario_entry scenarios[] = {
     {"raise_unhandled", raise_unhandled},       {"handle_then_raise", handle_then_raise},
     {"allocate_unhandled", allocate_unhandled}, {"exhaust_memory", exhaust_memory},
-    {"address_space", address_space},
+    {"address_space", address_space},           {"library_allocation", library_allocation},
 };
 
 void scenario() {

@@ -5,6 +5,7 @@ coinfold_add_program(runtime_callable_program
                      LIBS coinfold_runtime)
 coinfold_add_test(runtime_test
   SOURCES exceptions_test.cpp startup_test.cpp shutdown_test.cpp failure_text_test.cpp
+          out_of_memory_test.cpp
           ../support/allocation_count.cpp
   LIBS coinfold_runtime
   PROGRAMS runtime_program runtime_callable_program)

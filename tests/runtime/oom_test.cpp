@@ -28,6 +28,8 @@ TEST(OutOfMemory, FailingOperatorNewLeavesTheReportIntact) {
       {"handle_then_raise", "handled\nfiles closed\n",
        "\nraised PROGRAM_ERROR : raised with no memory left\n"},
       {"allocate_unhandled", "files closed\n", "\nraised STORAGE_ERROR\n"},
+      {"library_allocation", "handled: out of memory for an identity\nfiles closed\n",
+       "\nraised STORAGE_ERROR : out of memory for an identity\n"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.scenario);

@@ -7,3 +7,7 @@ coinfold_add_test(text_io_test
 coinfold_add_test(text_process_test
   SOURCES text_process_test.cpp
   PROGRAMS text_output_program)
+# Out of memory in the file layer's own allocations.
+coinfold_add_test(text_io_memory_test
+  SOURCES out_of_memory_test.cpp ../support/allocation_count.cpp
+  LIBS coinfold_text_io)
