@@ -41,12 +41,17 @@ if(STEP STREQUAL "install")
   foreach(h runtime/exception_table.h runtime/traceback.h runtime/system_lock.h
             runtime/fault_map.h runtime/platform/files.h runtime/file_services.h
             runtime/float_control.h text_io/text_io_impl.h
-            decimal/img_dec.h decimal/val_dec.h decimal/soft_extended.h
-            decimal/generic_aux.h)
+            conversions/img_dec.h conversions/val_dec.h conversions/soft_extended.h
+            decimal/generic_aux.h money/coinfold.h)
     if(EXISTS ${prefix}/include/coinfold/${h})
       message(FATAL_ERROR "internal header ${h} installed")
     endif()
   endforeach()
+  # The program's own header stays with the program.
+  file(GLOB top RELATIVE ${prefix}/include ${prefix}/include/*)
+  if(NOT top STREQUAL "coinfold")
+    message(FATAL_ERROR "include/ holds [${top}], not coinfold/ alone")
+  endif()
 elseif(STEP STREQUAL "find_package")
   file(REMOVE_RECURSE ${WORK}/user ${WORK}/too_new)
   run("configuring the user project" ${CMAKE_COMMAND} -S ${SOURCE} -B ${WORK}/user -G Ninja

@@ -1,6 +1,6 @@
 # Checks, with cmake -P, that the run time's units include one way (each only
-# the headers of the units before it, in the order runtime/CMakeLists.txt
-# gives) and that no source outside runtime/ includes a platform header.
+# the headers of the units before it, in the order coinfold/runtime/CMakeLists.txt
+# gives) and that no source outside coinfold/runtime/ includes a platform header.
 # SOURCE is the source tree.
 
 # Rank of each unit; a file of a unit may include the headers of its own
@@ -36,14 +36,14 @@ function(unit_rank path out)
 endfunction()
 
 set(faults "")
-file(GLOB_RECURSE runtime_files RELATIVE ${SOURCE}/runtime ${SOURCE}/runtime/*.h
-     ${SOURCE}/runtime/*.cpp)
+file(GLOB_RECURSE runtime_files RELATIVE ${SOURCE}/coinfold/runtime ${SOURCE}/coinfold/runtime/*.h
+     ${SOURCE}/coinfold/runtime/*.cpp)
 foreach(f IN LISTS runtime_files)
   unit_rank(${f} own)
   if(own STREQUAL "")
     continue()
   endif()
-  file(STRINGS ${SOURCE}/runtime/${f} includes REGEX "^#include <coinfold/runtime/")
+  file(STRINGS ${SOURCE}/coinfold/runtime/${f} includes REGEX "^#include <coinfold/runtime/")
   foreach(line IN LISTS includes)
     string(REGEX REPLACE "^#include <coinfold/runtime/([^>]+)>.*" "\\1" header "${line}")
     unit_rank(${header} theirs)
@@ -53,8 +53,9 @@ foreach(f IN LISTS runtime_files)
   endforeach()
 endforeach()
 
-file(GLOB_RECURSE upper_files ${SOURCE}/decimal/* ${SOURCE}/text_io/* ${SOURCE}/money/*
-     ${SOURCE}/bench/* ${SOURCE}/fuzz/*)
+file(GLOB_RECURSE upper_files ${SOURCE}/coinfold/conversions/* ${SOURCE}/coinfold/decimal/*
+     ${SOURCE}/coinfold/text_io/* ${SOURCE}/coinfold/money/* ${SOURCE}/program/* ${SOURCE}/bench/*
+     ${SOURCE}/fuzz/*)
 foreach(f IN LISTS upper_files)
   if(NOT f MATCHES "\\.(h|cpp)$")
     continue()
