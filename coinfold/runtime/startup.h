@@ -39,9 +39,11 @@ requires(!std::is_convertible_v<Main, void (*)()> &&
 // is in shutdown.h.
 void moxinit();
 
-// Units above the run time hook their initialisation into moxinit's fixed
-// order. Registering twice replaces the earlier procedure.
-enum class unit_slot { file_control_block, file_io, text_io, count };
+// Units above the run time hook their initialisation into moxinit, which
+// runs the slots in their order, after its own units: a unit takes a slot
+// after those of the units it needs. Registering twice replaces the earlier
+// procedure.
+enum class unit_slot { first, second, third, count };
 void register_elaboration(unit_slot slot, void (*elaborate)()) noexcept;
 
 // Command line and environment. An index outside

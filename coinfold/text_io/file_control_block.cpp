@@ -22,9 +22,7 @@ void elaborate() {
 }
 
 struct registration {
-  registration() noexcept {
-    runtime::register_elaboration(runtime::unit_slot::file_control_block, elaborate);
-  }
+  registration() noexcept { runtime::register_elaboration(runtime::unit_slot::first, elaborate); }
 } const registered;
 
 }  // namespace

@@ -51,7 +51,7 @@ void elaborate() {
 }
 
 struct registration {
-  registration() noexcept { runtime::register_elaboration(runtime::unit_slot::file_io, elaborate); }
+  registration() noexcept { runtime::register_elaboration(runtime::unit_slot::second, elaborate); }
 } const registered;
 
 std::string_view stored(const char* s, std::size_t length) noexcept {

@@ -97,7 +97,7 @@ void elaborate() {
 }
 
 struct registration {
-  registration() noexcept { runtime::register_elaboration(runtime::unit_slot::text_io, elaborate); }
+  registration() noexcept { runtime::register_elaboration(runtime::unit_slot::third, elaborate); }
 } const registered;
 
 }  // namespace
