@@ -19,8 +19,8 @@ set(coinfold_libraries
 set(coinfold_runtime_units
   # the host's services
   platform
-  # the records of failures (no source of their own), the lock
-  exception_data,system_lock
+  # the records of failures (no source of their own), the lock, the version
+  exception_data,system_lock,version
   # the registry; defines the predefined identities
   exception_table
   # the information text, the writers to standard error
