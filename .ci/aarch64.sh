@@ -18,8 +18,8 @@ cmake --workflow --preset aarch64
 # The native build's program, for the comparison.
 cmake --preset default > /dev/null
 cmake --build --preset default -j 6 --target coinfold
-native=$(build/default/money/coinfold | od -An -tx1)
-emulated=$(qemu-aarch64 -L /usr/aarch64-linux-gnu build/aarch64/money/coinfold | od -An -tx1)
+native=$(build/default/program/coinfold | od -An -tx1)
+emulated=$(qemu-aarch64 -L /usr/aarch64-linux-gnu build/aarch64/program/coinfold | od -An -tx1)
 if [ "$native" != "$emulated" ]; then
   echo "coinfold writes other bytes on aarch64" >&2
   exit 1

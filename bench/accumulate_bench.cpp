@@ -1,7 +1,7 @@
 // The driver's checked accumulation: time per checked addition.
 #include <benchmark/benchmark.h>
 
-#include <coinfold/money/coinfold.h>
+#include <program/coinfold.h>
 #include "bench/bench_support.h"
 
 namespace {

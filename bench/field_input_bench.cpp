@@ -23,8 +23,8 @@
 #include <system_error>
 #include <vector>
 
+#include <coinfold/conversions/val_dec.h>
 #include <coinfold/decimal/decimal_aux.h>
-#include <coinfold/decimal/val_dec.h>
 #include <coinfold/text_io/text_io.h>
 #include "tests/support/allocation_count.h"
 

@@ -12,7 +12,7 @@
 #include <random>
 #include <vector>
 
-#include <coinfold/decimal/img_dec.h>
+#include <coinfold/conversions/img_dec.h>
 #include "bench/bench_support.h"
 #include "tests/support/allocation_count.h"
 

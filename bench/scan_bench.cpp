@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include <coinfold/decimal/val_dec.h>
-#include <coinfold/decimal/val_real.h>
+#include <coinfold/conversions/val_dec.h>
+#include <coinfold/conversions/val_real.h>
 #include "bench/bench_support.h"
 #include "tests/support/allocation_count.h"
 

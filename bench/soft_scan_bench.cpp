@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include <coinfold/decimal/soft_extended.h>
-#include <coinfold/decimal/val_real.h>
+#include <coinfold/conversions/soft_extended.h>
+#include <coinfold/conversions/val_real.h>
 
 namespace {
 

@@ -6,16 +6,16 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --preset bench >/dev/null
 cmake --build --preset bench --target coinfold minimal_write >/dev/null
-cmp <(build/bench/money/coinfold) <(build/bench/bench/minimal_write)
+cmp <(build/bench/program/coinfold) <(build/bench/bench/minimal_write)
 out=build/bench/results
 mkdir -p "$out"
 rounds=${WHOLE_PROGRAM_ROUNDS:-10}
 for r in $(seq 1 "$rounds"); do
   # Each round starts with the other program, so that neither always runs first.
   if ((r % 2)); then
-    order=(build/bench/bench/minimal_write build/bench/money/coinfold)
+    order=(build/bench/bench/minimal_write build/bench/program/coinfold)
   else
-    order=(build/bench/money/coinfold build/bench/bench/minimal_write)
+    order=(build/bench/program/coinfold build/bench/bench/minimal_write)
   fi
   hyperfine -N --style none --warmup 20 --runs 200 --export-json "$out/whole_program_$r.json" \
     "${order[@]}" >/dev/null

@@ -5,8 +5,8 @@
 #include <random>
 #include <string>
 
+#include <coinfold/conversions/img_dec.h>
 #include <coinfold/decimal/decimal_aux.h>
-#include <coinfold/decimal/img_dec.h>
 #include <coinfold/runtime/exceptions.h>
 #include <coinfold/runtime/io_exceptions.h>
 #include <coinfold/text_io/text_io.h>

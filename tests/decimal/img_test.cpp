@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include <coinfold/decimal/img_dec.h>
-#include <coinfold/decimal/img_int.h>
-#include <coinfold/decimal/img_lld.h>
-#include <coinfold/decimal/img_lli.h>
+#include <coinfold/conversions/img_dec.h>
+#include <coinfold/conversions/img_int.h>
+#include <coinfold/conversions/img_lld.h>
+#include <coinfold/conversions/img_lli.h>
 #include "tests/support/allocation_count.h"
 
 namespace coinfold::decimal {

@@ -11,10 +11,10 @@
 #include <thread>
 #include <vector>
 
-#include <coinfold/decimal/img_dec.h>
-#include <coinfold/decimal/soft_extended.h>
-#include <coinfold/decimal/val_dec.h>
-#include <coinfold/decimal/val_real.h>
+#include <coinfold/conversions/img_dec.h>
+#include <coinfold/conversions/soft_extended.h>
+#include <coinfold/conversions/val_dec.h>
+#include <coinfold/conversions/val_real.h>
 #include <coinfold/runtime/exceptions.h>
 
 namespace coinfold::decimal {

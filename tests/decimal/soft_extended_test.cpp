@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include <coinfold/decimal/soft_extended.h>
+#include <coinfold/conversions/soft_extended.h>
 
 #if defined(__x86_64__) || defined(__i386__)
 #define COINFOLD_TEST_X87 1

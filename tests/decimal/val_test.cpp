@@ -11,11 +11,11 @@
 #include <string_view>
 #include <vector>
 
-#include <coinfold/decimal/exn_llf.h>
-#include <coinfold/decimal/val_dec.h>
-#include <coinfold/decimal/val_lld.h>
-#include <coinfold/decimal/val_real.h>
-#include <coinfold/decimal/val_util.h>
+#include <coinfold/conversions/exn_llf.h>
+#include <coinfold/conversions/val_dec.h>
+#include <coinfold/conversions/val_lld.h>
+#include <coinfold/conversions/val_real.h>
+#include <coinfold/conversions/val_util.h>
 #include <coinfold/runtime/exceptions.h>
 #include <coinfold/runtime/float_control.h>
 #include "tests/support/failure.h"

@@ -2,9 +2,11 @@
 #   install       installs the build tree into a fresh prefix;
 #   find_package  builds the user project against it with find_package,
 #                 checks what its programs write, that every installed header
-#                 compiles alone, that another major version is refused, and
+#                 compiles alone, that another major version is refused, that
+#                 the package and the library give the project's VERSION, and
 #                 that the README shows the example;
-#   pkg_config    builds the user program with only the flags pkg-config gives.
+#   pkg_config    builds the user program with only the flags pkg-config gives,
+#                 and checks the version pkg-config gives.
 set(prefix ${WORK}/prefix)
 
 function(run what)
@@ -41,12 +43,17 @@ if(STEP STREQUAL "install")
   foreach(h runtime/exception_table.h runtime/traceback.h runtime/system_lock.h
             runtime/fault_map.h runtime/platform/files.h runtime/file_services.h
             runtime/float_control.h text_io/text_io_impl.h
-            decimal/img_dec.h decimal/val_dec.h decimal/soft_extended.h
-            decimal/generic_aux.h)
+            conversions/img_dec.h conversions/val_dec.h conversions/soft_extended.h
+            decimal/generic_aux.h money/coinfold.h)
     if(EXISTS ${prefix}/include/coinfold/${h})
       message(FATAL_ERROR "internal header ${h} installed")
     endif()
   endforeach()
+  # The program's own header stays with the program.
+  file(GLOB top RELATIVE ${prefix}/include ${prefix}/include/*)
+  if(NOT top STREQUAL "coinfold")
+    message(FATAL_ERROR "include/ holds [${top}], not coinfold/ alone")
+  endif()
 elseif(STEP STREQUAL "find_package")
   file(REMOVE_RECURSE ${WORK}/user ${WORK}/too_new)
   run("configuring the user project" ${CMAKE_COMMAND} -S ${SOURCE} -B ${WORK}/user -G Ninja
@@ -54,15 +61,26 @@ elseif(STEP STREQUAL "find_package")
       -DCOINFOLD_INCLUDE=${prefix}/include)
   run("building the user project" ${CMAKE_COMMAND} --build ${WORK}/user)
   check_user_program(${WORK}/user/user_program)
-  # The version check: another major version is refused.
+  # The version: the package's and the library's are the project's.
+  file(READ ${WORK}/user/package_version package_version)
+  execute_process(COMMAND ${WORK}/user/version_program RESULT_VARIABLE status
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT package_version STREQUAL VERSION OR NOT status EQUAL 0 OR NOT out STREQUAL "${VERSION}\n"
+     OR NOT err STREQUAL "")
+    message(FATAL_ERROR "version ${VERSION}: the package gives [${package_version}], "
+                        "version_program status ${status}, out [${out}], err [${err}]")
+  endif()
+  # Another major version is refused.
+  string(REGEX MATCH "^[0-9]+" major ${VERSION})
+  math(EXPR next_major "${major} + 1")
   file(WRITE ${WORK}/too_new/CMakeLists.txt
        "cmake_minimum_required(VERSION 3.25)\nproject(too_new LANGUAGES CXX)\n"
-       "find_package(coinfold 1.0 REQUIRED)\n")
+       "find_package(coinfold ${next_major}.0 REQUIRED)\n")
   execute_process(COMMAND ${CMAKE_COMMAND} -S ${WORK}/too_new -B ${WORK}/too_new/build -G Ninja
                           -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${CXX}
                   RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
   if(NOT rc)
-    message(FATAL_ERROR "find_package(coinfold 1.0) accepted version 0.1")
+    message(FATAL_ERROR "find_package(coinfold ${next_major}.0) accepted version ${VERSION}")
   endif()
   execute_process(COMMAND ${WORK}/user/readme_example RESULT_VARIABLE status
                   OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -94,6 +112,11 @@ elseif(STEP STREQUAL "pkg_config")
       message(FATAL_ERROR "pkg-config flags [${flags}] lack ${flag}")
     endif()
   endforeach()
+  execute_process(COMMAND ${pkg_config} --modversion coinfold OUTPUT_VARIABLE pc_version
+                  OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT pc_version STREQUAL VERSION)
+    message(FATAL_ERROR "pkg-config gives version [${pc_version}], not ${VERSION}")
+  endif()
   separate_arguments(flags UNIX_COMMAND "${flags}")
   file(MAKE_DIRECTORY ${WORK}/pc)
   run("building with pkg-config" ${CXX} ${SOURCE}/user_program.cpp -o ${WORK}/pc/user_program

@@ -5,7 +5,7 @@
 set(install_work ${CMAKE_CURRENT_BINARY_DIR}/install-check)
 set(install_args -DBUILD=${PROJECT_BINARY_DIR} -DSOURCE=${CMAKE_CURRENT_LIST_DIR}
                  -DREADME=${PROJECT_SOURCE_DIR}/README.md -DWORK=${install_work}
-                 -DCXX=${CMAKE_CXX_COMPILER})
+                 -DCXX=${CMAKE_CXX_COMPILER} -DVERSION=${PROJECT_VERSION})
 add_test(NAME install_package
   COMMAND ${CMAKE_COMMAND} ${install_args} -DSTEP=install -P ${CMAKE_CURRENT_LIST_DIR}/check.cmake)
 add_test(NAME install_and_use

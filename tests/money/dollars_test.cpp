@@ -5,11 +5,11 @@
 #include <string>
 
 #include <coinfold/decimal/decimal_io.h>
-#include <coinfold/money/coinfold.h>
 #include <coinfold/money/dollars.h>
 #include <coinfold/runtime/exceptions.h>
 #include <coinfold/runtime/io_exceptions.h>
 #include <coinfold/text_io/text_io.h>
+#include <program/coinfold.h>
 #include "tests/support/failure.h"
 #include "tests/support/process.h"
 

@@ -1,9 +1,9 @@
 // The money type under the real start-up: an accumulation that leaves the
 // range, and the defaults of dollar_io.
 #include <coinfold/decimal/decimal_io.h>
-#include <coinfold/money/coinfold.h>
 #include <coinfold/runtime/startup.h>
 #include <coinfold/text_io/text_io.h>
+#include <program/coinfold.h>
 
 namespace money = coinfold::money;
 namespace tio = coinfold::text_io;

@@ -5,10 +5,11 @@ coinfold_add_program(runtime_callable_program
                      LIBS coinfold_runtime)
 coinfold_add_test(runtime_test
   SOURCES exceptions_test.cpp startup_test.cpp shutdown_test.cpp failure_text_test.cpp
-          out_of_memory_test.cpp
+          out_of_memory_test.cpp version_test.cpp
           ../support/allocation_count.cpp
   LIBS coinfold_runtime
   PROGRAMS runtime_program runtime_callable_program)
+target_compile_definitions(runtime_test PRIVATE "PROJECT_VERSION_TEXT=\"${PROJECT_VERSION}\"")
 coinfold_add_program(runtime_descriptor_program
                      SOURCES ${PROJECT_SOURCE_DIR}/tests/programs/runtime_descriptor_program.cpp
                      LIBS coinfold_text_io)

@@ -14,5 +14,5 @@ coinfold_add_test(input_process_test
 add_executable(text_input_fuzz_replay ${PROJECT_SOURCE_DIR}/fuzz/text_input_fuzzer.cpp
                                       ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
 target_link_libraries(text_input_fuzz_replay PRIVATE coinfold_text_io)
-target_include_directories(text_input_fuzz_replay PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/include)
+target_include_directories(text_input_fuzz_replay PRIVATE ${PROJECT_SOURCE_DIR})
 add_test(NAME text_input_fuzz_replay COMMAND text_input_fuzz_replay ${PROJECT_SOURCE_DIR}/fuzz/corpus/text_input)

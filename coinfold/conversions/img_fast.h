@@ -1,0 +1,123 @@
+// The plain decimal image of a 32-bit value written straight from its digits, inline at the
+// caller, for the layouts where no digit is dropped and the integer part fits in Fore.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include <coinfold/conversions/integer_digits.h>
+
+namespace coinfold::decimal::image_fast {
+
+// k characters c at q. The runs of a field are short: up to 16 characters take two overlapping
+// fixed-size stores, cheaper than a call to memset, which only longer runs get.
+[[gnu::always_inline]] inline void fill(char* q, char c, std::int64_t k) {
+  if (k > 16) {
+    std::memset(q, c, static_cast<std::size_t>(k));
+  } else if (k >= 8) {
+    std::uint64_t w = 0x0101010101010101u * static_cast<unsigned char>(c);
+    std::memcpy(q, &w, 8);
+    std::memcpy(q + k - 8, &w, 8);
+  } else if (k >= 4) {
+    std::uint32_t w = 0x01010101u * static_cast<unsigned char>(c);
+    std::memcpy(q, &w, 4);
+    std::memcpy(q + k - 4, &w, 4);
+  } else if (k > 0) {
+    q[0] = c;
+    q[k / 2] = c;
+    q[k - 1] = c;
+  }
+}
+
+[[gnu::always_inline]] inline void set_pair(char* q, std::uint32_t r) {
+  std::memcpy(q, &integer_digits::pairs[2 * r], 2);
+}
+
+inline constexpr std::uint64_t powers_of_ten[10] = {
+    1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+
+// Digits of u, 1 for 0, from its bit width: 1233 / 4096 is just above log10(2).
+[[gnu::always_inline]] inline int digit_count(std::uint32_t u) {
+  const int guess = (static_cast<int>(std::bit_width(u | 1)) * 1233) >> 12;
+  return guess + (u >= powers_of_ten[guess]);
+}
+
+// The plain form (Exp 0) for 0 <= scale <= 9: the same characters as the layout step, written
+// where they belong. When the scale has more places than A, the magnitude is first rounded to
+// A places: adding five units of the first dropped place carries into the kept places exactly
+// when that digit is 5 or more, as the layout step rounds (away from zero; the sign is kept,
+// also on a value that rounds to zero). The field is blanked with wide stores, the point and
+// the zero places beyond the scale are set, and the digits of the magnitude go in from the last
+// one, two at a time from the digit-pair table: the scale's digits after the point, the rest
+// before it; an integer part wider than fore widens the field, as in the layout step. The
+// magnitude is taken in unsigned arithmetic, which -2147483648 survives. Gives false, having
+// written nothing, for any other scale.
+[[gnu::always_inline]] inline bool set_plain(std::int32_t v, char* s, int& p, int scale, int fore,
+                                             int aft) {
+  const int a = aft > 1 ? aft : 1;
+  if (scale < 0 || scale > 9) return false;
+  std::uint32_t u = v < 0 ? 0u - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
+  const bool minus = v < 0;
+  if (scale > a) {
+    // u + 5 * 10^8 stays below 2^32.
+    const int dropped = scale - a;
+    u = (u + 5 * static_cast<std::uint32_t>(powers_of_ten[dropped - 1])) /
+        static_cast<std::uint32_t>(powers_of_ten[dropped]);
+    scale = a;
+  }
+  // The digits before the point (at least the one "0") and the sign take fore, or more.
+  const int room = fore - minus;
+  if (room < 1 || (room + scale < 10 && u >= powers_of_ten[room + scale])) {
+    const int whole = digit_count(u) - scale;
+    fore = (whole > 1 ? whole : 1) + minus;
+  }
+
+  char* q = s + p;
+  p += fore + 1 + a;
+  char* point = q + fore;
+  fill(q, ' ', fore);
+  *point = '.';
+  fill(point + 1 + scale, '0', a - scale);
+  char* e = point + 1 + scale;
+  std::uint32_t x = u;
+  int k = scale;
+  for (; k >= 2; k -= 2) {
+    std::uint32_t y = x / 100;
+    e -= 2;
+    set_pair(e, x - y * 100);
+    x = y;
+  }
+  if (k == 1) {
+    std::uint32_t y = x / 10;
+    *--e = static_cast<char>('0' + (x - y * 10));
+    x = y;
+  }
+  e = point;
+  while (x >= 100) {
+    std::uint32_t y = x / 100;
+    e -= 2;
+    set_pair(e, x - y * 100);
+    x = y;
+  }
+  if (x >= 10) {
+    e -= 2;
+    set_pair(e, x);
+  } else {
+    *--e = static_cast<char>('0' + x);
+  }
+  // When fore has room for every integer part, the character before the digits is always in
+  // the field and is set without a branch on the sign.
+  if (fore > 10 - scale) {
+    e[-1] = minus ? '-' : ' ';
+  } else if (minus) {
+    e[-1] = '-';
+  }
+  return true;
+}
+
+// The exponent form (Exp > 0) of the layout step, for any scale and layout.
+void set_exponent_form(std::int32_t v, char* s, int& p, int scale, int fore, int aft, int exp);
+
+}  // namespace coinfold::decimal::image_fast

@@ -1,0 +1,47 @@
+#include <coinfold/conversions/img_lld.h>
+
+#include <coinfold/conversions/img_dec.h>
+#include <coinfold/conversions/img_lli.h>
+
+namespace coinfold::decimal {
+
+namespace {
+
+struct digit_string {
+  char d[20];  // sign and 19 digits
+  int n;
+};
+
+digit_string digits_of(std::int64_t v) {
+  digit_string g;
+  g.n = 0;
+  if (v >= 0) g.d[g.n++] = ' ';
+  set_image_long_long_integer(v, g.d, g.n);
+  return g;
+}
+
+}  // namespace
+
+void set_image_long_long_decimal(std::int64_t v, char* s, int& p, int scale, int fore, int aft,
+                                 int exp) {
+  digit_string g = digits_of(v);
+  set_decimal_digits(g.d, g.n, s, p, scale, fore, aft, exp);
+}
+
+std::string image_long_long_decimal(std::int64_t v, int scale) {
+  int aft = scale > 1 ? scale : 1;
+  std::string s(static_cast<std::size_t>(image_length_long_long_decimal(v, scale, 1, aft, 0)) + 1,
+                ' ');
+  int p = 1;
+  set_image_long_long_decimal(v, s.data(), p, scale, 1, aft, 0);
+  if (s[1] == ' ' || s[1] == '-') s.erase(0, 1);
+  return s;
+}
+
+std::int64_t image_length_long_long_decimal(std::int64_t v, int scale, int fore, int aft,
+                                            int exp) noexcept {
+  digit_string g = digits_of(v);
+  return decimal_digits_length(g.d, g.n, scale, fore, aft, exp);
+}
+
+}  // namespace coinfold::decimal

@@ -1,0 +1,89 @@
+#include <coinfold/conversions/val_util.h>
+
+#include <coinfold/runtime/exceptions.h>
+
+namespace coinfold::decimal {
+
+namespace {
+
+constexpr const char* unit = "s-valuti";
+
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+bool is_extended_letter(char c) {
+  return (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+}  // namespace
+
+bool scan_sign(std::string_view s, int& p, int max, int& start) {
+  max = bounded_max(s, max);
+  if (p < 0 || p > max) runtime::rcheck_04(unit, 224);
+  int i = p;
+  while (s[i] == ' ') {
+    if (++i > max) {
+      p = max + 1;
+      runtime::rcheck_04(unit, 234);
+    }
+  }
+  start = i;
+  const bool minus = s[i] == '-';
+  if (minus || s[i] == '+') {
+    if (++i > max) {
+      p = start;
+      runtime::rcheck_04(unit, minus ? 248 : 259);
+    }
+  }
+  p = i;
+  return minus;
+}
+
+int scan_exponent(std::string_view s, int& p, int max, bool real) {
+  max = bounded_max(s, max);
+  if (p < 0 || p >= max || (s[p] != 'E' && s[p] != 'e')) return 0;
+  int i = p + 1;
+  bool minus = false;
+  if (s[i] == '+') {
+    if (++i > max) return 0;
+  } else if (s[i] == '-') {
+    if (++i > max || !real) return 0;
+    minus = true;
+  }
+  if (!is_digit(s[i])) return 0;
+  // Past 214748363 further digits are dropped: the exponent saturates below
+  // 2^31 instead of overflowing.
+  int x = 0;
+  for (;;) {
+    if (x <= 214748363) x = x * 10 + (s[i] - '0');
+    if (++i > max) break;
+    if (s[i] == '_') {
+      i = scan_underscore(s, i, p, max, false);
+    } else if (!is_digit(s[i])) {
+      break;
+    }
+  }
+  p = i;
+  return minus ? -x : x;
+}
+
+int scan_underscore(std::string_view s, int j, int& p, int max, bool ext) {
+  max = bounded_max(s, max);
+  ++j;
+  if (j < 0 || j > max) {
+    p = j;
+    runtime::rcheck_04(unit, 311);
+  }
+  if (is_digit(s[j]) || (ext && is_extended_letter(s[j]))) return j;
+  p = j;
+  runtime::rcheck_04(unit, 326);
+}
+
+void scan_trailing_blanks(std::string_view s, int p) {
+  for (std::size_t i = p < 0 ? 0 : static_cast<std::size_t>(p); i < s.size(); ++i) {
+    if (s[i] != ' ') runtime::rcheck_04(unit, 277);
+  }
+}
+
+}  // namespace coinfold::decimal

@@ -1,0 +1,92 @@
+#include <coinfold/money/dollars.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstddef>
+
+#include <coinfold/conversions/img_dec.h>
+#include <coinfold/conversions/img_lld.h>
+#include <coinfold/decimal/decimal_aux.h>
+#include <coinfold/decimal/generic_aux.h>
+#include <coinfold/runtime/exceptions.h>
+#include <coinfold/runtime/io_exceptions.h>
+#include <coinfold/runtime/out_of_memory.h>
+
+namespace coinfold::money {
+
+namespace {
+
+// The image is measured first, so the string is made once at its length.
+template <class Int, auto image_length, auto set_image>
+std::string text(Int count, int scale, int fore, int aft, int exp) {
+  std::string s = runtime::allocating("out of memory for an image", [&] {
+    return std::string(static_cast<std::size_t>(image_length(count, scale, fore, aft, exp)), '\0');
+  });
+  int p = 0;
+  set_image(count, s.data(), p, scale, fore, aft, exp);
+  s.resize(static_cast<std::size_t>(p));
+  return s;
+}
+
+// data_error "a-tideio:90 instantiated at <file>:<line>", as the string
+// input of a decimal type whose instance is declared there.
+[[noreturn]] void out_of_range(site instance) {
+  char message[runtime::max_message_length];
+  std::size_t n = 0;
+  const auto append = [&](std::string_view part) {
+    const std::size_t k = std::min(part.size(), sizeof message - n);
+    part.copy(message + n, k);
+    n += k;
+  };
+  append("a-tideio:90 instantiated at ");
+  append(instance.file);
+  append(":");
+  char line[16];
+  const char* const end = std::to_chars(line, line + sizeof line, instance.line).ptr;
+  append(std::string_view(line, static_cast<std::size_t>(end - line)));
+  runtime::raise_exception_always(&runtime::data_error, std::string_view(message, n));
+}
+
+// The string input of one literal, then the rest of the text, then the
+// range: a text that is not one literal fails as such whatever its value.
+template <class Int, auto gets>
+Int parse_literal(std::string_view text, int scale, Int first, Int last, site instance) {
+  int end = -1;
+  Int count;
+  try {
+    count = gets(text, end, scale);
+  } catch (const runtime::failure& f) {
+    if (f.id() != &runtime::constraint_error) throw;
+    out_of_range(instance);
+  }
+  for (std::size_t i = static_cast<std::size_t>(end) + 1; i < text.size(); ++i) {
+    if (!decimal::is_blank(static_cast<unsigned char>(text[i])))
+      runtime::raise_exception_always(&runtime::data_error, "a-tigeau:64");
+  }
+  if (count < first || count > last) out_of_range(instance);
+  return count;
+}
+
+}  // namespace
+
+std::int32_t parse_count(std::string_view text, int scale, std::int32_t first, std::int32_t last,
+                         site instance) {
+  return parse_literal<std::int32_t, decimal::gets_dec>(text, scale, first, last, instance);
+}
+
+std::int64_t parse_count(std::string_view text, int scale, std::int64_t first, std::int64_t last,
+                         site instance) {
+  return parse_literal<std::int64_t, decimal::gets_lld>(text, scale, first, last, instance);
+}
+
+std::string decimal_text(std::int32_t count, int scale, int fore, int aft, int exp) {
+  return text<std::int32_t, decimal::image_length_decimal, decimal::set_image_decimal>(
+      count, scale, fore, aft, exp);
+}
+
+std::string decimal_text(std::int64_t count, int scale, int fore, int aft, int exp) {
+  return text<std::int64_t, decimal::image_length_long_long_decimal,
+              decimal::set_image_long_long_decimal>(count, scale, fore, aft, exp);
+}
+
+}  // namespace coinfold::money

@@ -1,0 +1,25 @@
+#include <program/coinfold.h>
+
+#include <coinfold/decimal/decimal_io.h>
+#include <coinfold/text_io/text_io.h>
+
+namespace coinfold::money {
+
+void accumulate(dollars& total, dollars three_pennies, std::int32_t times) {
+  // Counted from 0 so that times may be the largest int32.
+  for (std::int32_t done = 0; done < times; ++done)
+    total.store(total + three_pennies, {"coinfold", 14});
+}
+
+void coinfold() {
+  const decimal::decimal_io<dollars> dollar_io("coinfold:6");
+  constexpr dollars three_pennies = dollars::literal(3);
+  dollars total_dollars = dollars::literal(0);
+  accumulate(total_dollars, three_pennies, 100'000);
+  dollar_io.put(total_dollars, 10, 4, 0);
+  text_io::new_line();
+  dollar_io.put(dollars::literal(300'000), 10, 4, 0);
+  text_io::new_line();
+}
+
+}  // namespace coinfold::money
