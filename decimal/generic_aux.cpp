@@ -31,9 +31,9 @@ inline void push_back(int ch, text_afcb* file) {
 
 // store_char, inline in the loaders.
 inline void store(text_afcb* file, int ch, std::span<char> buf, int& ptr) {
-  // The column of a line of more than count_last characters stays at its
-  // last value rather than overflowing.
-  if (file->col < text_io::count_last) ++file->col;
+  // A character that the column cannot count is taken but not stored: the
+  // load fails with the column as it was.
+  text_io::impl::count_column(file);
   // A full buffer keeps what it holds: the field is marked as too long
   // instead of having its last character overwritten, which would give a
   // different number.
