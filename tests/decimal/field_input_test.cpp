@@ -210,6 +210,8 @@ TEST(FieldInput, CountsStopAtCountLast) {
       {"blanks past the last column", "   5 ", 0, 1, near - 2, overflow, " ", 1, last},
       {"more blanks past the last column", "     5 ", 0, 1, near - 2, overflow, " 5 ", 1, last},
       {"a literal past the last column", "12 ", 0, 1, near, overflow, " ", 1, last},
+      {"the skip ends at the last column", " x", 0, 1, near,
+       fails(&rt::constraint_error, "s-valuti:224 explicit raise"), "x", 1, last},
       {"line terminators past the last line", "\n\n5", 0, near, 4, overflow, "5", last, 1},
       {"a line terminator up to the last line", " \n 5 ", 0, near, 4, ok(500), " ", last, 3},
       {"a fixed field past the last column", "12345", 3, 1, near - 1, overflow, "45", 1, last},
