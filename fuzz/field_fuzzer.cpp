@@ -4,8 +4,12 @@
 // for a file holding one plain literal, get from the file and get from the
 // same text as a string agree on the value and on the failure. A buffered
 // and an unbuffered stream (character steps only) give the same outcome,
-// column, line and rest of the file.
+// column, line, page and rest of the file, on a real regular file (where a
+// 12 ends a page) and on a pipe. Some inputs start page, line or column a
+// few steps below count_last; no counter ever leaves 1 .. count_last.
 #include <sanitizer/asan_interface.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -30,18 +34,51 @@ namespace {
 namespace tio = text_io;
 namespace rt = runtime;
 
-// The contents as an input text file over a memory stream.
+enum class source { regular, pipe };
+
+// Where the counters start: bits 0, 1 and 2 of start put page, line and
+// column (bits 3 .. 5) steps below count_last; otherwise they start at 1.
+struct start_at {
+  int bits = 0;
+  void place(tio::text_afcb* f) const {
+    const tio::count near = tio::count_last - ((bits >> 3) & 7);
+    if (bits & 1) f->page = near;
+    if (bits & 2) f->line = near;
+    if (bits & 4) f->col = near;
+  }
+};
+
+bool in_range(const tio::text_afcb* f) {
+  for (tio::count n : {f->page, f->line, f->col})
+    if (n < 1 || n > tio::count_last) return false;
+  return true;
+}
+
+// The contents as an input text file, over a real regular file in memory
+// (memfd) or over a pipe that holds all of it.
 class memory_file {
  public:
-  explicit memory_file(std::string_view contents, bool unbuffered = false) : bytes_(contents) {
-    // fmemopen refuses a size of 0; one byte that the stream never shows
-    // stands in for an empty file.
-    if (bytes_.empty()) bytes_.push_back('\0');
-    std::FILE* s = ::fmemopen(bytes_.data(), contents.empty() ? 1 : bytes_.size(), "r");
+  explicit memory_file(std::string_view contents, source kind = source::regular,
+                       bool unbuffered = false, start_at start = {}) {
+    int fd;
+    if (kind == source::regular) {
+      fd = ::memfd_create("field", 0);
+      fuzz::require(fd >= 0);
+      write_all(fd, contents);
+      fuzz::require(::lseek(fd, 0, SEEK_SET) == 0);
+    } else {
+      int fds[2];
+      fuzz::require(::pipe(fds) == 0);
+      write_all(fds[1], contents);
+      ::close(fds[1]);
+      fd = fds[0];
+    }
+    std::FILE* s = ::fdopen(fd, "r");
     fuzz::require(s != nullptr);
     if (unbuffered) std::setvbuf(s, nullptr, _IONBF, 0);
-    if (contents.empty()) std::fgetc(s);
     tio::open(file, tio::in_file, s);
+    fuzz::require(file->is_regular_file == (kind == source::regular));
+    start.place(file);
   }
   ~memory_file() { tio::close(file); }
   bool at_end() { return std::fgetc(file->stream) == EOF; }
@@ -54,8 +91,13 @@ class memory_file {
   tio::text_afcb* file = nullptr;
 
  private:
-  std::string bytes_;
+  static void write_all(int fd, std::string_view bytes) {
+    fuzz::require(::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()));
+  }
 };
+
+// What a pipe holds without a reader.
+constexpr std::size_t pipe_room = 65536;
 
 struct result {
   bool ok = false;
@@ -70,6 +112,7 @@ bool known(const result& r) {
   if (r.id == &rt::data_error)
     return m == "a-tigeau:59" || m == "a-tigeau:64" || m == "a-tideau:121" || m == "a-tideau:145";
   if (r.id == &rt::end_error) return m == "a-textio:409" || m == "a-tigeau:452";
+  if (r.id == &rt::layout_error) return m == "count overflow";
   return false;
 }
 
@@ -89,21 +132,22 @@ result attempt(F&& f) {
 
 // A loader run into a buffer of 255 with poisoned bytes on both sides.
 template <class Load>
-void check_loader(std::string_view contents, Load&& load) {
+void check_loader(std::string_view contents, start_at start, Load&& load) {
   constexpr std::size_t pad = 64;
   alignas(64) static char area[pad + decimal::field_last + pad];
   char* const buf = area + pad;
   ASAN_POISON_MEMORY_REGION(area, pad);
   ASAN_POISON_MEMORY_REGION(buf + decimal::field_last, pad);
-  memory_file in(contents);
+  memory_file in(contents, source::regular, false, start);
   int ptr = -1;
   try {
     load(in.file, std::span<char>(buf, decimal::field_last), ptr);
   } catch (const rt::failure& e) {
-    if (e.id() != &rt::end_error) std::abort();
+    if (e.id() != &rt::end_error && e.id() != &rt::layout_error) std::abort();
   }
   ASAN_UNPOISON_MEMORY_REGION(area, sizeof area);
   fuzz::require(ptr >= -1 && ptr <= decimal::field_last);
+  fuzz::require(in_range(in.file));
 }
 
 bool literal_char(unsigned char c) {
@@ -147,32 +191,38 @@ void check_plain(std::string_view text, std::int32_t scale) {
 
 }  // namespace
 
+// The first byte is the width, the second the scale, the third where the
+// counters start (start_at); the rest is the file.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 2) return 0;
+  if (size < 3) return 0;
   const int width = data[0];
   const std::int32_t scale = static_cast<std::int8_t>(data[1]) % 8;
-  const std::string_view contents(reinterpret_cast<const char*>(data + 2), size - 2);
+  const start_at start{data[2]};
+  const std::string_view contents(reinterpret_cast<const char*>(data + 3), size - 3);
 
-  check_loader(contents,
+  check_loader(contents, start,
                [](tio::text_afcb* f, std::span<char> b, int& p) { decimal::load_real(f, b, p); });
-  check_loader(contents, [width](tio::text_afcb* f, std::span<char> b, int& p) {
+  check_loader(contents, start, [width](tio::text_afcb* f, std::span<char> b, int& p) {
     decimal::load_width(f, width, b, p);
   });
-  {
-    memory_file in(contents);
-    memory_file slow(contents, true);
+  for (source kind : {source::regular, source::pipe}) {
+    if (kind == source::pipe && contents.size() > pipe_room) continue;
+    memory_file in(contents, kind, false, start);
+    memory_file slow(contents, kind, true, start);
     for (int i = 0; i < 2; ++i) {
       const result a = attempt([&] { return decimal::get_dec(in.file, width, scale); });
       const result b = attempt([&] { return decimal::get_dec(slow.file, width, scale); });
       fuzz::require(a.ok == b.ok && a.value == b.value && a.id == b.id && a.message == b.message);
       fuzz::require(in.file->col == slow.file->col && in.file->line == slow.file->line &&
                     in.file->page == slow.file->page);
+      fuzz::require(in_range(in.file) && in_range(slow.file));
     }
     fuzz::require(in.rest() == slow.rest());
   }
   {
-    memory_file in(contents);
+    memory_file in(contents, source::regular, false, start);
     attempt([&] { return decimal::get_lld(in.file, width, scale); });
+    fuzz::require(in_range(in.file));
   }
   int last = 0;
   attempt([&] { return decimal::gets_dec(contents, last, scale); });

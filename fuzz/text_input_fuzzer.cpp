@@ -3,7 +3,9 @@
 // and its message, page, line, column and the look-ahead flags must agree
 // with a small model that works on the bytes themselves; at the end the
 // bytes the stream still gives must be exactly the bytes the model has not
-// consumed, so nothing was lost and nothing read past.
+// consumed, so nothing was lost and nothing read past. Some inputs start
+// page, line or column a few steps below count_last, where a count that
+// would pass it fails; no counter ever leaves 1 .. count_last.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -38,12 +40,15 @@ void require(bool condition) {
   if (!condition) std::abort();
 }
 
+constexpr long long last = tio::count_last;
+
 // The reading position as bytes: pos is the next byte the stream gives.
+// The counters are wider than the file's, so that the model never wraps.
 struct model {
   std::string_view data;
   bool regular = false;
   std::size_t pos = 0;
-  int page = 1, line = 1, col = 1;
+  long long page = 1, line = 1, col = 1;
   bool before_lm = false, before_lm_pm = false;
 
   struct failed {
@@ -59,30 +64,45 @@ struct model {
   static void fail(const char* name, const char* message) {
     throw failed{std::string("!") + name + " " + message};
   }
-
-  void pass_lm(bool count_page) {
-    const bool p = before_lm_pm;
-    before_lm = before_lm_pm = false;
+  // A counter at count_last does not move: the step fails and changes
+  // nothing.
+  static void room(long long counter, long long growth) {
+    if (counter + growth > last) fail("layout_error", "count overflow");
+  }
+  void step_col() {
+    room(col, 1);
+    ++col;
+  }
+  void step_line() {
+    room(line, 1);
+    ++line;
     col = 1;
-    if (p && count_page) {
-      line = 1;
-      ++page;
-    } else {
-      ++line;
-    }
+  }
+  void step_page() {
+    room(page, 1);
+    ++page;
+    line = 1;
+  }
+
+  // A pending terminator that cannot be counted stays pending.
+  void pass_lm(bool count_page) {
+    if (before_lm_pm && count_page)
+      step_page();
+    else
+      step_line();
+    col = 1;
+    before_lm = before_lm_pm = false;
   }
   int ordinary() {
     for (;;) {
       int c = take();
       if (c == EOF) return EOF;
       if (c == lm) {
-        ++line;
-        col = 1;
+        step_line();
       } else if (page_mark(c)) {
-        ++page;
-        line = 1;
+        step_page();
       } else {
-        ++col;
+        step_col();
         return c;
       }
     }
@@ -104,16 +124,16 @@ struct model {
     return s;
   }
   void end_line(bool p) {
-    ++line;
-    col = 1;
     if (p) {
-      line = 1;
-      ++page;
-    } else if (regular) {
+      step_page();
+      col = 1;
+      return;
+    }
+    step_line();
+    if (regular) {
       int c = take();
       if (c == pm) {
-        line = 1;
-        ++page;
+        step_page();
       } else {
         back(c);
       }
@@ -123,9 +143,8 @@ struct model {
   std::string get_line(std::size_t limit, bool function) {
     if (!function && limit == 0) return {};
     if (before_lm) {
-      const bool p = before_lm_pm;
+      end_line(before_lm_pm);
       before_lm = before_lm_pm = false;
-      end_line(p);
       return {};
     }
     std::string s;
@@ -134,7 +153,8 @@ struct model {
         int c = take();
         if (c == lm || c == EOF) break;
         back(c);
-        col += static_cast<int>(s.size());
+        room(col, static_cast<long long>(s.size()));
+        col += static_cast<long long>(s.size());
         return s;
       }
       int c = take();
@@ -198,25 +218,25 @@ struct model {
     return false;
   }
   void skip_one_line() {
-    bool p = false;
     if (before_lm) {
-      p = before_lm_pm;
+      const bool p = before_lm_pm;
+      if (p)
+        step_page();
+      else
+        step_line();
+      col = 1;
       before_lm = before_lm_pm = false;
+      if (p) return;
     } else {
       int c = take();
       if (c == EOF) fail("end_error", "a-textio:1596");
       while (c != lm && c != EOF) c = take();
+      step_line();
     }
-    col = 1;
-    ++line;
-    if (p) {
-      ++page;
-      line = 1;
-    } else if (regular) {
+    if (regular) {
       int c = take();
       if (c == pm || c == EOF) {
-        ++page;
-        line = 1;
+        step_page();
       } else {
         back(c);
       }
@@ -228,9 +248,9 @@ struct model {
   }
   void skip_page() {
     if (before_lm_pm) {
+      step_page();
+      col = 1;
       before_lm = before_lm_pm = false;
-      ++page;
-      line = col = 1;
       return;
     }
     int c;
@@ -242,8 +262,8 @@ struct model {
       if (c == EOF) fail("end_error", "a-textio:1683");
     }
     while (c != EOF && !page_mark(c)) c = take();
-    ++page;
-    line = col = 1;
+    step_page();
+    col = 1;
   }
   void set_col(int to) {
     if (before_lm) pass_lm(false);
@@ -251,16 +271,15 @@ struct model {
       int c = take();
       if (c == EOF) fail("end_error", "a-textio:1394");
       if (c == lm) {
-        ++line;
-        col = 1;
+        step_line();
       } else if (page_mark(c)) {
-        ++page;
-        line = col = 1;
+        step_page();
+        col = 1;
       } else if (col == to) {
         back(c);
         return;
       } else {
-        ++col;
+        step_col();
       }
     }
   }
@@ -432,11 +451,28 @@ std::FILE* pipe_stream(std::string_view data) {
   return fdopen(fds[0], "r");
 }
 
-void run(std::string_view data, std::string_view ops, bool regular) {
+// Where the counters start: from the byte start, bits 0, 1 and 2 put page,
+// line and column (bits 3 .. 5) steps below count_last; otherwise at 1.
+void place(tio::text_afcb* f, model& m, int start) {
+  const long long near = last - ((start >> 3) & 7);
+  if (start & 1) m.page = near;
+  if (start & 2) m.line = near;
+  if (start & 4) m.col = near;
+  f->page = static_cast<tio::count>(m.page);
+  f->line = static_cast<tio::count>(m.line);
+  f->col = static_cast<tio::count>(m.col);
+}
+
+bool in_range(tio::count n) {
+  return n >= 1 && n <= tio::count_last;
+}
+
+void run(std::string_view data, std::string_view ops, int start, bool regular) {
   tio::text_afcb* f = nullptr;
   tio::open(f, tio::in_file, regular ? regular_stream(data) : pipe_stream(data));
   require(f->is_regular_file == regular);
   model m{data, regular};
+  place(f, m, start);
   for (std::size_t i = 0; i + 1 < ops.size(); i += 2) {
     const int op = static_cast<unsigned char>(ops[i]) % 16;
     const int arg = static_cast<unsigned char>(ops[i + 1]);
@@ -444,11 +480,12 @@ void run(std::string_view data, std::string_view ops, bool regular) {
     const std::string want = on_model(m, op, arg);
     if (verbose())
       std::fprintf(stderr,
-                   "%s op %d arg %d: file \"%s\" %d %d %d %d%d, model \"%s\" %d %d %d %d%d\n",
+                   "%s op %d arg %d: file \"%s\" %d %d %d %d%d, model \"%s\" %lld %lld %lld %d%d\n",
                    regular ? "regular" : "pipe", op, arg, got.c_str(), f->page, f->line, f->col,
                    f->before_lm, f->before_lm_pm, want.c_str(), m.page, m.line, m.col, m.before_lm,
                    m.before_lm_pm);
     require(got == want);
+    require(in_range(f->page) && in_range(f->line) && in_range(f->col));
     require(f->page == m.page && f->line == m.line && f->col == m.col);
     require(f->before_lm == m.before_lm && f->before_lm_pm == m.before_lm_pm);
     require(!f->before_lm_pm || f->before_lm);
@@ -466,7 +503,8 @@ void run(std::string_view data, std::string_view ops, bool regular) {
 }  // namespace
 
 // The first two bytes give the length of the contents, which follow; the
-// rest are operations, two bytes each.
+// rest are operations, two bytes each. A byte left over after the last pair
+// chooses where the counters start (see place).
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool initialised = (rt::moxinit(), true);
   (void)initialised;
@@ -475,7 +513,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t length = (data[0] | data[1] << 8) % (size - 1);
   const std::string_view contents = bytes.substr(2, length);
   const std::string_view ops = bytes.substr(2 + length);
-  run(contents, ops, true);
-  run(contents, ops, false);
+  const int start = ops.size() % 2 == 1 ? static_cast<unsigned char>(ops.back()) : 0;
+  run(contents, ops, start, true);
+  run(contents, ops, start, false);
   return 0;
 }

@@ -175,13 +175,16 @@ bool load_buffered(text_afcb* file, std::span<char> buf, int& ptr, std::int32_t 
   const char* q = begin;
   text_io::count col = file->col;
   text_io::count lines = 0;
-  // The skip: blanks and line terminators.
+  // The skip: blanks and line terminators. A count that would pass
+  // count_last is left to the character steps, which fail on it.
   for (;; ++q) {
     if (q == end) return false;
     if (*q == text_io::LM) {
+      if (lines == text_io::count_last - file->line) return false;
       ++lines;
       col = 1;
     } else if (is_blank(static_cast<unsigned char>(*q))) {
+      if (col == text_io::count_last) return false;
       ++col;
     } else {
       break;
@@ -198,8 +201,7 @@ bool load_buffered(text_afcb* file, std::span<char> buf, int& ptr, std::int32_t 
   }
   const auto n = static_cast<std::size_t>(stop - q);
   if (ptr + 1 + static_cast<long long>(n) > static_cast<long long>(buf.size()) ||
-      col > text_io::count_last - static_cast<text_io::count>(n) ||
-      file->line > text_io::count_last - lines)
+      col > text_io::count_last - static_cast<text_io::count>(n))
     return false;
   // A short field is copied as one block of 16: the bytes past it land in
   // the buffer beyond the field, which nothing reads.

@@ -31,9 +31,9 @@ inline void push_back(int ch, text_afcb* file) {
 
 // store_char, inline in the loaders.
 inline void store(text_afcb* file, int ch, std::span<char> buf, int& ptr) {
-  // The column of a line of more than count_last characters stays at its
-  // last value rather than overflowing.
-  if (file->col < text_io::count_last) ++file->col;
+  // A character that the column cannot count is taken but not stored: the
+  // load fails with the column as it was.
+  text_io::impl::count_column(file);
   // A full buffer keeps what it holds: the field is marked as too long
   // instead of having its last character overwritten, which would give a
   // different number.
@@ -117,6 +117,15 @@ void load_skip(text_afcb* file) {
   text_io::check_read_status(file);
   char ch;
   do {
+    // At the last column get could not count the character that ends the
+    // skip, which is not passed anyway: it is looked at in place. Blanks
+    // and terminators there go to get, which counts them or fails.
+    if (file->col == text_io::count_last && !file->before_lm) [[unlikely]] {
+      const int next = decimal::nextc(file);
+      if (next != eof && !is_blank(next) && next != text_io::LM &&
+          !(next == text_io::PM && file->is_regular_file))
+        return;
+    }
     ch = text_io::get(file);
   } while (is_blank(ch));
   push_back(static_cast<unsigned char>(ch), file);

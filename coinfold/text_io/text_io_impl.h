@@ -63,6 +63,28 @@ void check_output(const text_afcb* file);
 // layout_error when a counter cannot grow by growth.
 void check_room(count counter, std::size_t growth);
 
+// Input's steps of the counters. A counter that stands at count_last does
+// not move: the step fails with layout_error, after the read of what it
+// could not count, and leaves every counter as it was.
+inline void count_column(text_afcb* file) {
+  if (file->col == count_last) [[unlikely]]
+    check_room(file->col, 1);
+  ++file->col;
+}
+inline void count_line(text_afcb* file) {
+  if (file->line == count_last) [[unlikely]]
+    check_room(file->line, 1);
+  ++file->line;
+  file->col = 1;
+}
+// The page step sets the line only; whoever also starts the column says so.
+inline void count_page(text_afcb* file) {
+  if (file->page == count_last) [[unlikely]]
+    check_room(file->page, 1);
+  ++file->page;
+  file->line = 1;
+}
+
 // The input branches of set_col and of set_line.
 void set_input_col(text_afcb* file, positive_count to);
 void skip_input_line(text_afcb* file);

@@ -24,23 +24,24 @@ namespace coinfold::text_io {
 
 namespace host = runtime::host;
 
+using impl::count_column;
+using impl::count_line;
+using impl::count_page;
 using impl::raise;
 
 namespace {
 
 // The reader steps over a line terminator that a look-ahead left in the
-// flags; a page terminator left there is counted when count_page is set.
-void pass_pending_lm(text_afcb* file, bool count_page) {
-  const bool page_pending = file->before_lm_pm;
+// flags; a page terminator left there is counted when with_page is set.
+// When the step cannot be counted, the terminators stay in the flags.
+void pass_pending_lm(text_afcb* file, bool with_page) {
+  if (file->before_lm_pm && with_page)
+    count_page(file);
+  else
+    count_line(file);
+  file->col = 1;
   file->before_lm = false;
   file->before_lm_pm = false;
-  file->col = 1;
-  if (page_pending && count_page) {
-    file->line = 1;
-    ++file->page;
-  } else {
-    ++file->line;
-  }
 }
 
 // The next character that is not a terminator, counting the terminators it
@@ -50,13 +51,11 @@ int next_ordinary(text_afcb* file) {
     int ch = getc(file);
     if (ch == EOF) return EOF;
     if (ch == LM) {
-      ++file->line;
-      file->col = 1;
+      count_line(file);
     } else if (ch == PM && file->is_regular_file) {
-      ++file->page;
-      file->line = 1;
+      count_page(file);
     } else {
-      ++file->col;
+      count_column(file);
       return ch;
     }
   }
@@ -65,28 +64,29 @@ int next_ordinary(text_afcb* file) {
 // After a line end: the line is counted, and on a regular file a page
 // terminator right after it counts the page. On other files nothing more is
 // read, so a terminal never waits for a character after the line.
+// A pending page terminator takes the line straight to 1, so only the page
+// is counted then.
 void end_line(text_afcb* file, bool page_pending) {
-  ++file->line;
-  file->col = 1;
   if (page_pending) {
-    file->line = 1;
-    ++file->page;
-  } else if (file->is_regular_file) {
+    count_page(file);
+    file->col = 1;
+    return;
+  }
+  count_line(file);
+  if (file->is_regular_file) {
     // Mostly the next character is in the buffer: a look at it there saves
     // the push-back.
     const host::buffered_chars held = host::buffered_input(file->stream);
     if (held.size > 0) {
       if (held.data[0] == PM) {
         host::consume_buffered(file->stream, 1);
-        file->line = 1;
-        ++file->page;
+        count_page(file);
       }
       return;
     }
     int ch = getc(file);
     if (ch == PM) {
-      file->line = 1;
-      ++file->page;
+      count_page(file);
     } else {
       ungetc(ch, file);
     }
@@ -179,9 +179,11 @@ namespace {
 
 // An ordinary character that the stream already holds is taken in place;
 // anything else (a terminator, an empty buffer, a pending line terminator,
-// a file that fails the read checks) goes the plain way.
+// a column at its last value, a file that fails the read checks) goes the
+// plain way.
 char get(text_afcb* file) {
-  if (file && (file->mode == in_file || file->mode == inout_file) && !file->before_lm) [[likely]] {
+  if (file && (file->mode == in_file || file->mode == inout_file) && !file->before_lm &&
+      file->col != count_last) [[likely]] {
     const host::buffered_chars held = host::buffered_input(file->stream);
     if (held.size > 0) [[likely]] {
       const char c = held.data[0];
@@ -227,10 +229,9 @@ std::size_t get_line(text_afcb* file, std::span<char> item) {
   check_read_status(file);
   if (item.empty()) return 0;
   if (file->before_lm) {
-    const bool page_pending = file->before_lm_pm;
+    end_line(file, file->before_lm_pm);
     file->before_lm = false;
     file->before_lm_pm = false;
-    end_line(file, page_pending);
     return 0;
   }
   line_stop why;
@@ -284,10 +285,9 @@ void hold_line(text_afcb* file, std::size_t read, bool ended, Grow&& grow) {
 std::string get_line(text_afcb* file) {
   check_read_status(file);
   if (file->before_lm) {
-    const bool page_pending = file->before_lm_pm;
+    end_line(file, file->before_lm_pm);
     file->before_lm = false;
     file->before_lm_pm = false;
-    end_line(file, page_pending);
     return {};
   }
   // Mostly the whole line is in the stream's buffer already.
@@ -420,11 +420,10 @@ void skip_line(positive_count spacing) {
 void skip_page(text_afcb* file) {
   check_read_status(file);
   if (file->before_lm_pm) {
+    count_page(file);
+    file->col = 1;
     file->before_lm = false;
     file->before_lm_pm = false;
-    ++file->page;
-    file->line = 1;
-    file->col = 1;
     return;
   }
   int ch;
@@ -437,8 +436,7 @@ void skip_page(text_afcb* file) {
     if (ch == EOF) raise(runtime::end_error, "a-textio:1683");
   }
   while (ch != EOF && !(ch == PM && file->is_regular_file)) ch = getc(file);
-  ++file->page;
-  file->line = 1;
+  count_page(file);
   file->col = 1;
 }
 
@@ -454,17 +452,17 @@ void set_input_col(text_afcb* file, positive_count to) {
     int ch = getc(file);
     if (ch == EOF) raise(runtime::end_error, "a-textio:1394");
     if (ch == LM) {
-      ++file->line;
-      file->col = 1;
+      count_line(file);
     } else if (ch == PM && file->is_regular_file) {
-      ++file->page;
-      file->line = 1;
+      count_page(file);
       file->col = 1;
     } else if (file->col == to) {
       ungetc(ch, file);
       return;
     } else {
-      ++file->col;
+      // Past to, the column runs on to the end of the line; it stops at
+      // count_last like every other count.
+      count_column(file);
     }
   }
 }
@@ -472,26 +470,27 @@ void set_input_col(text_afcb* file, positive_count to) {
 // One skip_line(file, 1) of an input file. On a regular file the end of the
 // file right after the line terminator ends the page as well.
 void skip_input_line(text_afcb* file) {
-  bool page_pending = false;
   if (file->before_lm) {
-    page_pending = file->before_lm_pm;
+    // A pending page terminator takes the line straight to 1.
+    if (file->before_lm_pm)
+      count_page(file);
+    else
+      count_line(file);
+    file->col = 1;
+    const bool page_pending = file->before_lm_pm;
     file->before_lm = false;
     file->before_lm_pm = false;
+    if (page_pending) return;
   } else {
     int ch = getc(file);
     if (ch == EOF) raise(runtime::end_error, "a-textio:1596");
     while (ch != LM && ch != EOF) ch = getc(file);
+    count_line(file);
   }
-  file->col = 1;
-  ++file->line;
-  if (page_pending) {
-    ++file->page;
-    file->line = 1;
-  } else if (file->is_regular_file) {
+  if (file->is_regular_file) {
     int ch = getc(file);
     if (ch == PM || ch == EOF) {
-      ++file->page;
-      file->line = 1;
+      count_page(file);
     } else {
       ungetc(ch, file);
     }

@@ -189,6 +189,50 @@ TEST(FieldInput, FilesAndPipes) {
   }
 }
 
+// Field input started with the line or column at count_last - 1: the
+// blank skip and the loaders count up to count_last, and the character
+// past it is taken but fails with the counters as they were, on the
+// buffered path as on the character steps.
+TEST(FieldInput, CountsStopAtCountLast) {
+  constexpr tio::count last = tio::count_last;
+  constexpr tio::count near = tio::count_last - 1;
+  const expected overflow = fails(&rt::layout_error, "count overflow");
+  const struct {
+    const char* label;
+    std::string text;
+    int width;
+    tio::count line, col;
+    expected result;
+    std::string rest;
+    tio::count line_after, col_after;
+  } cases[] = {
+      {"blanks up to the last column", "  5 ", 0, 1, near - 2, ok(500), " ", 1, last},
+      {"blanks past the last column", "   5 ", 0, 1, near - 2, overflow, " ", 1, last},
+      {"more blanks past the last column", "     5 ", 0, 1, near - 2, overflow, " 5 ", 1, last},
+      {"a literal past the last column", "12 ", 0, 1, near, overflow, " ", 1, last},
+      {"the skip ends at the last column", " x", 0, 1, near,
+       fails(&rt::constraint_error, "s-valuti:224 explicit raise"), "x", 1, last},
+      {"line terminators past the last line", "\n\n5", 0, near, 4, overflow, "5", last, 1},
+      {"a line terminator up to the last line", " \n 5 ", 0, near, 4, ok(500), " ", last, 3},
+      {"a fixed field past the last column", "12345", 3, 1, near - 1, overflow, "45", 1, last},
+      {"a fixed field up to the last column", "12345", 2, 1, near - 1, ok(1200), "345", 1, last},
+  };
+  for (source kind : {source::regular_file, source::pipe, source::unbuffered}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.label) + (kind == source::pipe         ? " (pipe)"
+                                           : kind == source::unbuffered ? " (unbuffered)"
+                                                                        : " (file)"));
+      input in(kind, c.text);
+      in.file->line = c.line;
+      in.file->col = c.col;
+      check([&] { return get_dec(in.file, c.width, 2); }, c.result);
+      EXPECT_EQ(tio::line(in.file), c.line_after);
+      EXPECT_EQ(tio::col(in.file), c.col_after);
+      EXPECT_EQ(in.rest(), c.rest);
+    }
+  }
+}
+
 TEST(FieldInput, SuccessiveFieldsKeepTheLayout) {
   for (source kind : {source::regular_file, source::unbuffered}) {
     SCOPED_TRACE(kind == source::unbuffered ? "unbuffered" : "buffered");

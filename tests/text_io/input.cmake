@@ -16,3 +16,10 @@ add_executable(text_input_fuzz_replay ${PROJECT_SOURCE_DIR}/fuzz/text_input_fuzz
 target_link_libraries(text_input_fuzz_replay PRIVATE coinfold_text_io)
 target_include_directories(text_input_fuzz_replay PRIVATE ${PROJECT_SOURCE_DIR})
 add_test(NAME text_input_fuzz_replay COMMAND text_input_fuzz_replay ${PROJECT_SOURCE_DIR}/fuzz/corpus/text_input)
+
+# A sparse file of 2^31 + 16 bytes read to the last column: seconds of
+# reading, so only with the exhaustive option.
+if(COINFOLD_EXHAUSTIVE)
+  coinfold_add_test(count_exhaustive_test SOURCES count_exhaustive_test.cpp
+                    LIBS coinfold_text_io LABELS exhaustive)
+endif()
