@@ -22,9 +22,11 @@ using platform::is_regular_file;
 using platform::set_binary_mode;
 using platform::set_text_mode;
 
-using platform::fgetc_nolock;
 using platform::fputc_nolock;
 using platform::fwrite_nolock;
+using platform::read_bytes;
+using platform::read_char;
+using platform::read_failed;
 using platform::ungetc_nolock;
 
 using platform::buffered_begin;

@@ -16,3 +16,8 @@ add_executable(text_input_fuzz_replay ${PROJECT_SOURCE_DIR}/fuzz/text_input_fuzz
 target_link_libraries(text_input_fuzz_replay PRIVATE coinfold_text_io)
 target_include_directories(text_input_fuzz_replay PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/include)
 add_test(NAME text_input_fuzz_replay COMMAND text_input_fuzz_replay ${PROJECT_SOURCE_DIR}/fuzz/corpus/text_input)
+
+# Interrupted, short and failed reads on every input path, fields included.
+coinfold_add_test(read_error_test
+  SOURCES read_error_test.cpp
+  LIBS coinfold_decimal)
