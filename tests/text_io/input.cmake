@@ -21,3 +21,10 @@ add_test(NAME text_input_fuzz_replay COMMAND text_input_fuzz_replay ${PROJECT_SO
 coinfold_add_test(read_error_test
   SOURCES read_error_test.cpp
   LIBS coinfold_decimal)
+
+# The read fault fuzz target over its seed corpus and the inputs it has found.
+add_executable(read_fault_fuzz_replay ${PROJECT_SOURCE_DIR}/fuzz/read_fault_fuzzer.cpp
+                                      ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
+target_link_libraries(read_fault_fuzz_replay PRIVATE coinfold_decimal)
+target_include_directories(read_fault_fuzz_replay PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/include)
+add_test(NAME read_fault_fuzz_replay COMMAND read_fault_fuzz_replay ${PROJECT_SOURCE_DIR}/fuzz/corpus/read_fault)
