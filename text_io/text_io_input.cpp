@@ -61,6 +61,14 @@ int next_ordinary(text_afcb* file) {
   }
 }
 
+// The character after a line end, read to see whether a page terminator
+// follows. The line has been read by then, so a failure of this look is not
+// the line's: it gives host::read_failed and is left to the next read, which
+// meets it again when it lasts.
+int look_after_line(text_afcb* file) {
+  return host::read_char(file->stream);
+}
+
 // After a line end: the line is counted, and on a regular file a page
 // terminator right after it counts the page. On other files nothing more is
 // read, so a terminal never waits for a character after the line.
@@ -82,11 +90,11 @@ void end_line(text_afcb* file, bool page_pending) {
       }
       return;
     }
-    int ch = getc(file);
+    const int ch = look_after_line(file);
     if (ch == PM) {
       file->line = 1;
       ++file->page;
-    } else {
+    } else if (ch != host::read_failed) {
       ungetc(ch, file);
     }
   }
@@ -464,11 +472,11 @@ void skip_input_line(text_afcb* file) {
     ++file->page;
     file->line = 1;
   } else if (file->is_regular_file) {
-    int ch = getc(file);
+    const int ch = look_after_line(file);
     if (ch == PM || ch == EOF) {
       ++file->page;
       file->line = 1;
-    } else {
+    } else if (ch != host::read_failed) {
       ungetc(ch, file);
     }
   }

@@ -53,8 +53,9 @@ bool read_line_mode(int fd, key_read& result) noexcept {
   if (tcgetattr(fd, &t) != 0 || (t.c_lflag & ICANON) == 0) return false;
   pollfd p{fd, POLLIN, 0};
   int ready;
-  while ((ready = ::poll(&p, 1, 0)) < 0 && errno == EINTR) {
-  }
+  do {
+    ready = ::poll(&p, 1, 0);
+  } while (ready < 0 && errno == EINTR);
   if (ready <= 0 || (p.revents & POLLIN) == 0) return false;
   unsigned char c = 0;
   for (;;) {

@@ -3,6 +3,7 @@
 // change nothing against the same operations on the clean bytes; a failed
 // read is one device_error, after which the file reads on and ends as a
 // file ends.
+#include <fcntl.h>
 #include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -255,6 +256,47 @@ TEST(read_errors, FailuresWithinTheFile) {
   }
 }
 
+// On a regular file a line end is followed by a look for a page terminator.
+// The line has been read by then: a failure of that look leaves the line
+// read and counted, and the page terminator to the next read. The file's
+// descriptor is swapped for one open for writing only while that look
+// reads, and swapped back after it.
+TEST(read_errors, AFailedLookAfterALineOfARegularFile) {
+  const struct {
+    const char* label;
+    operation op;
+    std::string result;
+  } cases[] = {
+      {"get_line", o::get_whole_line(), "\"abc\" 1 2 1 00"},
+      {"get_line into a buffer", o::get_line(8), "\"abc\" 1 2 1 00"},
+      {"skip_line", o::skip_line(1), "\"\" 1 2 1 00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    temp_dir dir;
+    const std::string path = dir.file("r.txt");
+    { std::ofstream(path, std::ios::binary) << "abc\n\fd\n"; }
+    std::FILE* s = std::fopen(path.c_str(), "r");
+    ASSERT_NE(s, nullptr);
+    char buffer[4];  // one read gives the first line exactly
+    std::setvbuf(s, buffer, _IOFBF, sizeof buffer);
+    text_afcb* f = nullptr;
+    open(f, in_file, s);
+    EXPECT_EQ(step(o::look_ahead(), f), "\"aF\" 1 1 1 00");
+    const int fd = ::fileno(s);
+    const int readable = ::dup(fd);
+    const int writable = ::open(path.c_str(), O_WRONLY);
+    ASSERT_EQ(::dup2(writable, fd), fd);
+    EXPECT_EQ(step(c.op, f), c.result);
+    ASSERT_EQ(::dup2(readable, fd), fd);
+    ::close(readable);
+    ::close(writable);
+    EXPECT_EQ(step(o::get(), f), "\"d\" 2 1 2 00");
+    EXPECT_EQ(step(o::get(), f), "\"!end_error a-textio:409\" 2 2 1 00");
+    close(f);
+  }
+}
+
 // A real pipe and a real signal: a handler installed without SA_RESTART
 // interrupts the reader's blocking read, which is made again.
 std::atomic<int> signals_taken{0};
@@ -284,6 +326,8 @@ bool wait_for(const std::function<bool()>& condition) {
 }
 
 TEST(read_errors, ASignalDuringABlockingReadOfAPipe) {
+  // An emulator shows its host's system calls, not the program's.
+  if (!launcher().empty()) GTEST_SKIP() << "a cross build under emulation";
   {
     std::ifstream probe("/proc/self/syscall");
     long n;
