@@ -288,6 +288,8 @@ struct model {
   }
   std::string get_immediate(bool wait) {
     if (before_lm) {
+      // A page terminator taken with the line terminator goes back.
+      if (before_lm_pm) --pos;
       before_lm = before_lm_pm = false;
       return wait ? "\n" : "\nT";
     }

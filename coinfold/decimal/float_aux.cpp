@@ -7,6 +7,7 @@
 
 #include <coinfold/decimal/generic_aux.h>
 #include <coinfold/runtime/file_services.h>
+#include <coinfold/text_io/text_io.h>
 
 namespace coinfold::decimal {
 
@@ -167,7 +168,9 @@ bool load_buffered(text_afcb* file, std::span<char> buf, int& ptr, std::int32_t 
     return false;
   if (runtime::host::buffered_begin(file->stream) == runtime::host::buffered_end(file->stream)) {
     // An empty buffer is filled by one read and a push-back of what it gave.
-    const int ch = runtime::host::get_byte(file->stream);
+    // That read is the first read of the skip, and a failure of it is the
+    // skip's: text_io::getc reports it, as the skip's get would.
+    const int ch = text_io::getc(file);
     if (ch == EOF || runtime::host::unget_byte(ch, file->stream) == EOF) return false;
   }
   const char* const begin = runtime::host::buffered_begin(file->stream);

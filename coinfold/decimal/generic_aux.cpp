@@ -16,10 +16,11 @@ using text_io::text_afcb;
 
 constexpr int eof = text_io::eof_char;
 
-// getc and ungetc, inline in the loaders.
+// getc and ungetc, inline in the loaders. A failed read is reported once
+// and an interrupted one made again (host::read_char).
 inline int read_char(text_afcb* file) {
-  const int ch = runtime::host::get_byte(file->stream);
-  if (ch == eof && std::ferror(file->stream))
+  const int ch = runtime::host::read_char(file->stream);
+  if (ch == runtime::host::read_failed) [[unlikely]]
     runtime::raise_exception_always(&runtime::device_error, "a-tigeau:101");
   return ch;
 }
@@ -103,12 +104,10 @@ void ungetc(int ch, text_afcb* file) {
 }
 
 int nextc(text_afcb* file) {
-  const int ch = runtime::host::get_byte(file->stream);
-  if (ch == eof) {
-    if (std::ferror(file->stream))
-      runtime::raise_exception_always(&runtime::device_error, "a-tigeau:401");
-    return eof;
-  }
+  const int ch = runtime::host::read_char(file->stream);
+  if (ch == runtime::host::read_failed)
+    runtime::raise_exception_always(&runtime::device_error, "a-tigeau:401");
+  if (ch == eof) return eof;
   push_back(ch, file);
   return ch;
 }

@@ -22,9 +22,11 @@ using platform::is_regular_file;
 using platform::set_binary_mode;
 using platform::set_text_mode;
 
-using platform::get_byte;
 using platform::put_byte;
 using platform::put_bytes;
+using platform::read_bytes;
+using platform::read_char;
+using platform::read_failed;
 using platform::unget_byte;
 
 using platform::buffered_begin;

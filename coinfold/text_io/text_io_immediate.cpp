@@ -22,13 +22,15 @@ struct immediate_messages {
 constexpr unsigned char end_of_input_key = 4;
 
 // One character now, counters untouched. A terminal gives its next key
-// unless the stream already holds characters, which come first.
+// unless the stream already holds characters, which come first. A line
+// terminator that a look-ahead took comes first of all; a page terminator
+// taken after it stays in the file, for the next read.
 char immediate(text_afcb* file, bool wait, bool& available, immediate_messages messages) {
   check_read_status(file);
   available = true;
   if (file->before_lm) {
+    if (file->before_lm_pm) impl::put_back_pending_pm(file);
     file->before_lm = false;
-    file->before_lm_pm = false;
     return LM;
   }
   const int fd = host::fileno(file->stream);
@@ -48,8 +50,8 @@ char immediate(text_afcb* file, bool wait, bool& available, immediate_messages m
     }
     raise(runtime::device_error, messages.device);
   }
-  const int ch = host::get_byte(file->stream);
-  if (std::ferror(file->stream)) raise(runtime::device_error, messages.device);
+  const int ch = host::read_char(file->stream);
+  if (ch == host::read_failed) raise(runtime::device_error, messages.device);
   if (ch == EOF) raise(runtime::end_error, messages.end);
   return static_cast<char>(ch);
 }

@@ -88,5 +88,8 @@ inline void count_page(text_afcb* file) {
 // The input branches of set_col and of set_line.
 void set_input_col(text_afcb* file, positive_count to);
 void skip_input_line(text_afcb* file);
+// Gives the page terminator that end_of_file took into before_lm_pm back to
+// the file and clears the flag; before_lm is the caller's.
+void put_back_pending_pm(text_afcb* file);
 
 }  // namespace coinfold::text_io::impl

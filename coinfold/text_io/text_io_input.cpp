@@ -61,6 +61,14 @@ int next_ordinary(text_afcb* file) {
   }
 }
 
+// The character after a line end, read to see whether a page terminator
+// follows. The line has been read by then, so a failure of this look is not
+// the line's: it gives host::read_failed and is left to the next read, which
+// meets it again when it lasts.
+int look_after_line(text_afcb* file) {
+  return host::read_char(file->stream);
+}
+
 // After a line end: the line is counted, and on a regular file a page
 // terminator right after it counts the page. On other files nothing more is
 // read, so a terminal never waits for a character after the line.
@@ -84,10 +92,10 @@ void end_line(text_afcb* file, bool page_pending) {
       }
       return;
     }
-    int ch = getc(file);
+    const int ch = look_after_line(file);
     if (ch == PM) {
       count_page(file);
-    } else {
+    } else if (ch != host::read_failed) {
       ungetc(ch, file);
     }
   }
@@ -141,9 +149,13 @@ constexpr std::size_t first_line_buffer = 500;
 
 // The primitives.
 
+// A read that fails is reported once (host::read_char clears the stream's
+// error state) and a read that a signal interrupted is made again, on every
+// path that reads through these.
 int getc(text_afcb* file) {
-  int ch = host::get_byte(file->stream);
-  if (ch == EOF && std::ferror(file->stream)) raise(runtime::device_error, "a-textio:778");
+  const int ch = host::read_char(file->stream);
+  if (ch == host::read_failed) [[unlikely]]
+    raise(runtime::device_error, "a-textio:778");
   return ch;
 }
 
@@ -153,11 +165,9 @@ void ungetc(int ch, text_afcb* file) {
 }
 
 int nextc(text_afcb* file) {
-  int ch = host::get_byte(file->stream);
-  if (ch == EOF) {
-    if (std::ferror(file->stream)) raise(runtime::device_error, "a-textio:962");
-    return EOF;
-  }
+  const int ch = host::read_char(file->stream);
+  if (ch == host::read_failed) raise(runtime::device_error, "a-textio:962");
+  if (ch == EOF) return EOF;
   if (std::ungetc(ch, file->stream) == EOF) raise(runtime::device_error, "a-textio:967");
   return ch;
 }
@@ -238,11 +248,14 @@ std::size_t get_line(text_afcb* file, std::span<char> item) {
   std::size_t n = copy_line(file, item.data(), item.size(), why);
   if (n == 0 && why == line_stop::file_end) raise(runtime::end_error, "a-textio:631");
   if (why == line_stop::full) {
-    int ch = getc(file);
+    // A failure of this look is left to the next read, which meets it
+    // again when it lasts: the string is full, and it is returned as if the
+    // line went on, so that no stored character is lost.
+    const int ch = host::read_char(file->stream);
     if (ch == LM || ch == EOF) {
       why = line_stop::line_end;
     } else {
-      ungetc(ch, file);
+      if (ch != host::read_failed) ungetc(ch, file);
       impl::check_room(file->col, n);
       file->col += static_cast<count>(n);
       return n;
@@ -488,10 +501,10 @@ void skip_input_line(text_afcb* file) {
     count_line(file);
   }
   if (file->is_regular_file) {
-    int ch = getc(file);
+    const int ch = look_after_line(file);
     if (ch == PM || ch == EOF) {
       count_page(file);
-    } else {
+    } else if (ch != host::read_failed) {
       ungetc(ch, file);
     }
   }
@@ -499,37 +512,52 @@ void skip_input_line(text_afcb* file) {
 
 }  // namespace impl
 
+namespace impl {
+
+// before_lm_pm is only ever set on a regular file, so the stream is stepped
+// back over the page terminator there: a push-back of the 12 would be a
+// second one after the character end_of_file looked at.
+void put_back_pending_pm(text_afcb* file) {
+  file->before_lm_pm = false;
+  if (std::fseek(file->stream, -1, SEEK_CUR) != 0) std::ungetc(PM, file->stream);
+}
+
+}  // namespace impl
+
 // The stream read hands out the bytes as they are and leaves the counters
 // alone. A line terminator (and page terminator) that a look-ahead took into
-// the flags comes first. When the page terminator does not fit into item it
-// goes back to the file: before_lm_pm is only ever set on a regular file,
-// and the stream is stepped back over it there, since a push-back of the 12
-// would be a second one after the character end_of_file looked at.
-// A read of no bytes reads nothing and keeps the flags.
+// the flags comes first; a page terminator that does not fit into item goes
+// back to the file. A read of no bytes reads nothing and keeps the flags.
+//
+// Bytes that came before a failing read are not lost: the read returns them
+// (it is short) and the failure is reported by the read that delivers
+// nothing, which is the next one when the failure lasts. So device_error
+// means that no byte was read.
 std::size_t text_afcb::read(std::span<std::byte> item) {
   if (mode != in_file) raise(runtime::mode_error, "a-textio:1215");
   if (item.empty()) return 0;
+  bool failed = false;
   if (before_lm) {
     std::size_t filled = 1;
     item[0] = std::byte{LM};
     if (before_lm_pm) {
-      before_lm_pm = false;
       if (item.size() > 1) {
+        before_lm_pm = false;
         item[1] = std::byte{PM};
         filled = 2;
-      } else if (std::fseek(stream, -1, SEEK_CUR) != 0) {
-        std::ungetc(PM, stream);
+      } else {
+        impl::put_back_pending_pm(this);
       }
     }
     before_lm = false;
     if (item.size() > filled)
-      filled += std::fread(item.data() + filled, 1, item.size() - filled, stream);
+      filled += host::read_bytes(item.data() + filled, item.size() - filled, stream, failed);
     return filled;
   }
   int fd = host::fileno(stream);
   host::set_binary_mode(fd);
-  std::size_t n = std::fread(item.data(), 1, item.size(), stream);
-  if (n < item.size() && std::ferror(stream)) raise(runtime::device_error, "a-textio:1273");
+  std::size_t n = host::read_bytes(item.data(), item.size(), stream, failed);
+  if (failed && n == 0) raise(runtime::device_error, "a-textio:1273");
   host::set_text_mode(fd);
   return n;
 }

@@ -23,3 +23,14 @@ if(COINFOLD_EXHAUSTIVE)
   coinfold_add_test(count_exhaustive_test SOURCES count_exhaustive_test.cpp
                     LIBS coinfold_text_io LABELS exhaustive)
 endif()
+# Interrupted, short and failed reads on every input path, fields included.
+coinfold_add_test(read_error_test
+  SOURCES read_error_test.cpp
+  LIBS coinfold_decimal)
+
+# The read fault fuzz target over its seed corpus and the inputs it has found.
+add_executable(read_fault_fuzz_replay ${PROJECT_SOURCE_DIR}/fuzz/read_fault_fuzzer.cpp
+                                      ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
+target_link_libraries(read_fault_fuzz_replay PRIVATE coinfold_decimal)
+target_include_directories(read_fault_fuzz_replay PRIVATE ${PROJECT_SOURCE_DIR})
+add_test(NAME read_fault_fuzz_replay COMMAND read_fault_fuzz_replay ${PROJECT_SOURCE_DIR}/fuzz/corpus/read_fault)

@@ -158,13 +158,29 @@ TEST(text_input, Scripts) {
         {o::end_of_file(), "F", 1, 1, 2},
         {o::skip_page(), "", 2, 1, 1},
         {o::get(), "b", 2, 1, 2}}},
-      {"end_of_file takes LM PM, then get_immediate gives the LM only",
+      {"end_of_file takes LM PM, then get_immediate gives the LM, and the 12 stays for the next",
        on::regular,
        lm_pm_b,
        {{o::get(), "a", 1, 1, 2},
         {o::end_of_file(), "F", 1, 1, 2},
         {o::get_immediate(), "\n", 1, 1, 2},
+        {o::get_immediate(), "\f", 1, 1, 2},
         {o::get_immediate(), "b", 1, 1, 2}}},
+      {"get_immediate over LM PM, then get counts the page, not the line get_immediate took",
+       on::regular,
+       lm_pm_b,
+       {{o::get(), "a", 1, 1, 2},
+        {o::end_of_file(), "F", 1, 1, 2},
+        {o::get_immediate(), "\n", 1, 1, 2},
+        {o::get(), "b", 2, 1, 3}}},
+      {"get_immediate not waiting over a final LM PM",
+       on::regular,
+       "a\n\f",
+       {{o::get(), "a", 1, 1, 2},
+        {o::end_of_file(), "T", 1, 1, 2},
+        {o::get_immediate_now(), "\nT", 1, 1, 2},
+        {o::get_immediate_now(), "\fT", 1, 1, 2},
+        {o::get_immediate_now(), "!end_error a-textio:570", 1, 1, 2}}},
       {"end_of_page after a line, then skip_page",
        on::regular,
        lm_pm_b,
@@ -1052,6 +1068,33 @@ TEST_F(terminal_input, KeyFourIsTheEndOfTheFile) {
   type("\x04");
   EXPECT_EQ(first_available(file), "!end_error a-textio:570");
   expect_settings_back();
+}
+
+// Keys typed while the terminal waits for whole lines are read as line mode
+// holds them, so a 4 at the start of a line stays the end of the file.
+TEST_F(terminal_input, KeysTypedAheadInLineMode) {
+  const struct {
+    const char* typed;
+    operation op;
+    std::vector<std::string> results;
+  } cases[] = {
+      {"\x04", o::get_immediate(), {"!end_error a-textio:518"}},
+      {"\x04", immediate_now(), {"!end_error a-textio:570"}},
+      {"xy\n\x04", o::get_immediate(), {"x", "y", "\n", "!end_error a-textio:518"}},
+      {"xy\n\x04", immediate_now(), {"xT", "yT", "\nT", "!end_error a-textio:570"}},
+      {"z\n", immediate_now(), {"zT", "\nT", std::string("\0F", 2)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.typed)));
+    ASSERT_EQ(::tcsetattr(slave, TCSANOW, &before), 0);
+    ASSERT_NE(before.c_lflag & ICANON, 0u);
+    type(c.typed);
+    // Line mode shows the keys once the terminal has taken them.
+    pollfd p{slave, POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 10000), 1);
+    for (const std::string& want : c.results) EXPECT_EQ(outcome(c.op, file), want);
+    expect_settings_back();
+  }
 }
 
 TEST_F(terminal_input, CharactersTheStreamHoldsComeFirst) {

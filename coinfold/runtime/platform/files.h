@@ -1,6 +1,7 @@
 // File-system services of the host, for the file layer.
 #pragma once
 
+#include <cerrno>
 #include <climits>
 #include <cstddef>
 #include <cstdio>
@@ -58,10 +59,32 @@ inline void unlock_stream(std::FILE* stream) noexcept {
   ::funlockfile(stream);
 }
 
-// The same for the input paths.
-inline int get_byte(std::FILE* stream) noexcept {
-  return ::getc_unlocked(stream);
+// What read_char gives for a read that failed.
+inline constexpr int read_failed = EOF - 1;
+
+// One character of stream for the input paths, without the stream's lock
+// as above: a code 0 .. 255, EOF at the end of the file, or read_failed when
+// the read failed. A read that a signal interrupted delivered nothing and is
+// made again. After a failure the stream's error state is cleared, so that
+// each failure is reported once: a later read that succeeds gives its data,
+// and a later end of the file is an end of the file.
+inline int read_char(std::FILE* stream) noexcept {
+  for (;;) {
+    const int ch = ::getc_unlocked(stream);
+    if (ch != EOF) [[likely]]
+      return ch;
+    if (!::ferror_unlocked(stream)) return EOF;
+    const bool interrupted = errno == EINTR;
+    ::clearerr_unlocked(stream);
+    if (!interrupted) return read_failed;
+  }
 }
+
+// fread of n bytes into data, the same way: interrupted reads are made
+// again for the bytes still missing, and after a failure the stream's error
+// state is cleared and failed is set. Returns the number of bytes stored;
+// fewer than n without failed means the end of the file.
+std::size_t read_bytes(void* data, std::size_t n, std::FILE* stream, bool& failed) noexcept;
 
 // A character pushed back right after it was read from the stream's buffer
 // only steps the buffer back over it, which is what the C library's own

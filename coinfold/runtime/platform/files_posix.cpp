@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include <coinfold/runtime/platform/files.h>
@@ -68,6 +69,22 @@ int fileno(std::FILE* stream) noexcept {
 bool is_regular_file(int fd) noexcept {
   struct stat st;
   return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::size_t read_bytes(void* data, std::size_t n, std::FILE* stream, bool& failed) noexcept {
+  failed = false;
+  std::size_t done = 0;
+  while (done < n) {
+    done += std::fread(static_cast<char*>(data) + done, 1, n - done, stream);
+    if (done == n || !std::ferror(stream)) break;
+    const bool interrupted = errno == EINTR;
+    std::clearerr(stream);
+    if (!interrupted) {
+      failed = true;
+      break;
+    }
+  }
+  return done;
 }
 
 void set_binary_mode(int) noexcept {}

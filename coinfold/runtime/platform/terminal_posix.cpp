@@ -1,5 +1,6 @@
 #include <coinfold/runtime/platform/terminal.h>
 
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -40,7 +41,42 @@ bool is_terminal(int fd) noexcept {
   return fd >= 0 && isatty(fd) == 1;
 }
 
+namespace {
+
+// In line mode the terminal holds what was typed ahead as lines, and a key 4
+// typed at the start of a line as an end of input, which non-canonical mode
+// would hand out as a NUL. So what line mode has complete is read in line
+// mode first, a character at a time: a read of nothing there is that end.
+// False when line mode holds nothing complete.
+bool read_line_mode(int fd, key_read& result) noexcept {
+  termios t{};
+  if (tcgetattr(fd, &t) != 0 || (t.c_lflag & ICANON) == 0) return false;
+  pollfd p{fd, POLLIN, 0};
+  int ready;
+  do {
+    ready = ::poll(&p, 1, 0);
+  } while (ready < 0 && errno == EINTR);
+  if (ready <= 0 || (p.revents & POLLIN) == 0) return false;
+  unsigned char c = 0;
+  for (;;) {
+    const ssize_t n = ::read(fd, &c, 1);
+    if (n == 1) {
+      result = {key_status::key, c};
+    } else if (n == 0) {
+      result = {key_status::end, 0};
+    } else if (errno == EINTR) {
+      continue;
+    } else {
+      result = {key_status::error, 0};
+    }
+    return true;
+  }
+}
+
+}  // namespace
+
 key_read read_key(int fd, bool wait) noexcept {
+  if (key_read typed; read_line_mode(fd, typed)) return typed;
   raw_input mode(fd, wait);
   if (!mode.active()) return {key_status::error, 0};
   unsigned char c = 0;
