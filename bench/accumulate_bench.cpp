@@ -9,9 +9,9 @@ namespace {
 using coinfold::money::dollars;
 
 void BM_checked_additions(benchmark::State& state) {
-  constexpr dollars three = dollars::literal(3);
+  constexpr dollars three = dollars::from_count(3);
   for (auto _ : state) {
-    dollars total = dollars::literal(0);
+    dollars total = dollars::from_count(0);
     coinfold::money::accumulate(total, three, 100'000);
     if (total.count() != 300'000) state.SkipWithError("wrong total");
     benchmark::DoNotOptimize(total);
