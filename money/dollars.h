@@ -85,7 +85,8 @@ namespace detail {
 // The largest count of a representation, and the magnitude bound that
 // every count of it keeps (2^31 or 2^63: the least count's magnitude).
 template <class Rep>
-inline constexpr std::uint64_t word_top = static_cast<std::uint64_t>(std::numeric_limits<Rep>::max());
+inline constexpr std::uint64_t word_top =
+    static_cast<std::uint64_t>(std::numeric_limits<Rep>::max());
 template <class Rep>
 inline constexpr std::uint64_t word_bound = word_top<Rep> + 1;
 
@@ -169,9 +170,9 @@ constexpr wide power_of_ten(int n) noexcept {
 
 // The failed checks, at the caller's place: constraint_error "<file>:<line>
 // overflow check failed", "... range check failed", "... divide by zero".
-[[noreturn]] void overflow_check_failed(const source_place& where);
-[[noreturn]] void range_check_failed(const source_place& where);
-[[noreturn]] void divide_by_zero(const source_place& where);
+[[noreturn]] void overflow_check_failed(source_place where);
+[[noreturn]] void range_check_failed(source_place where);
+[[noreturn]] void divide_by_zero(source_place where);
 
 // The quotient q and remainder r of a truncating division by d, rounded by
 // mode. Unsigned is Int's unsigned twin: the halves are compared as
@@ -215,8 +216,9 @@ struct amount_at {
   Rep count;
   source_place where;
   template <fixed_operand X>
-    requires std::same_as<typename X::rep, Rep> && (X::scale == Scale)
-  constexpr amount_at(X x, source_place w = source_place::current()) noexcept
+  requires std::same_as<typename X::rep, Rep> &&
+      (X::scale == Scale) constexpr amount_at(X x,
+                                              source_place w = source_place::current()) noexcept
       : count(x.count()), where(w) {}
 };
 
@@ -352,8 +354,10 @@ struct arith {
       (point ? digit_after : digit_before) = true;
       if (point) ++places;
     }
-    if (!digit_before || (point && !digit_after)) throw "a money literal is [sign] digits [. digits]";
-    if (places > (scale > 0 ? scale : 0)) throw "money literal with more places than the type's scale";
+    if (!digit_before || (point && !digit_after))
+      throw "a money literal is [sign] digits [. digits]";
+    if (places > (scale > 0 ? scale : 0))
+      throw "money literal with more places than the type's scale";
     for (int k = places; k < scale; ++k) {
       count *= 10;
       if (count > limit) throw "money literal out of the type's range";
@@ -374,12 +378,12 @@ template <class Self>
 class fixed_arithmetic {
  public:
   template <class B>
-    requires same_fixed_base<Self, B>
+  requires same_fixed_base<Self, B>
   [[nodiscard]] friend constexpr auto operator+(at_caller<Self> a, B b) {
     return arith::add(a.value, b, a.where);
   }
   template <class B>
-    requires same_fixed_base<Self, B>
+  requires same_fixed_base<Self, B>
   [[nodiscard]] friend constexpr auto operator-(at_caller<Self> a, B b) {
     return arith::subtract(a.value, b, a.where);
   }
@@ -413,16 +417,16 @@ class unconstrained_decimal
   // A value of a narrower bound: a type's value, or a result whose bound is
   // within this one's.
   template <fixed_operand X>
-    requires(!std::same_as<X, unconstrained_decimal> && std::same_as<typename X::rep, Rep> &&
-             X::scale == Scale && X::magnitude_bound <= Bound)
-  constexpr unconstrained_decimal(X x) noexcept : count_(x.count()) {}
+  requires(!std::same_as<X, unconstrained_decimal> && std::same_as<typename X::rep, Rep> &&
+           X::scale == Scale &&
+           X::magnitude_bound <= Bound) constexpr unconstrained_decimal(X x) noexcept
+      : count_(x.count()) {}
 
   // The value of a count of units; a count that the word does not hold
   // fails the overflow check at the caller's place.
   template <fixed_multiplier N>
-    requires(Bound == detail::word_bound<Rep>)
-  [[nodiscard]] static constexpr unconstrained_decimal from_count(
-      N count, source_place where = source_place::current()) {
+  requires(Bound == detail::word_bound<Rep>) [[nodiscard]] static constexpr unconstrained_decimal
+      from_count(N count, source_place where = source_place::current()) {
     if (!std::in_range<Rep>(count)) detail::overflow_check_failed(where);
     return unconstrained_decimal(static_cast<Rep>(count), 0);
   }
@@ -547,7 +551,8 @@ class basic_fixed_decimal
 
  private:
   friend struct detail::arith;
-  using wide_sum = std::conditional_t<sizeof(Rep) < sizeof(std::int64_t), std::int64_t, detail::wide>;
+  using wide_sum =
+      std::conditional_t<sizeof(Rep) < sizeof(std::int64_t), std::int64_t, detail::wide>;
   constexpr explicit basic_fixed_decimal(rep count) noexcept : count_(count) {}
   constexpr basic_fixed_decimal& assign(wide_sum value, const source_place& where) {
     if (value < First || value > Last) detail::range_check_failed(where);
@@ -559,12 +564,12 @@ class basic_fixed_decimal
 
 // Values of one Rep and Scale compare as their counts.
 template <class A, class B>
-  requires same_fixed_base<A, B>
+requires same_fixed_base<A, B>
 [[nodiscard]] constexpr bool operator==(const A& a, const B& b) noexcept {
   return a.count() == b.count();
 }
 template <class A, class B>
-  requires same_fixed_base<A, B>
+requires same_fixed_base<A, B>
 [[nodiscard]] constexpr std::strong_ordering operator<=>(const A& a, const B& b) noexcept {
   return a.count() <=> b.count();
 }
@@ -582,9 +587,9 @@ template <fixed_operand X>
 // divided by -1 fails the overflow check. The divisor is a signed integer
 // no wider than the count.
 template <fixed_operand X, std::signed_integral N>
-  requires(sizeof(N) <= sizeof(typename X::rep))
-[[nodiscard]] constexpr auto divide(X x, N divisor, rounding mode,
-                                    source_place where = source_place::current()) {
+requires(sizeof(N) <= sizeof(typename X::rep))
+    [[nodiscard]] constexpr auto divide(X x, N divisor, rounding mode,
+                                        source_place where = source_place::current()) {
   return detail::arith::divide(x, divisor, mode, where);
 }
 
@@ -593,11 +598,11 @@ template <fixed_operand X, std::signed_integral N>
 // finer, else rounded by mode. A value beyond To's word fails the overflow
 // check, one beyond To's range the range check, at the caller's place.
 template <class To, fixed_operand X>
-  requires(detail::is_fixed_decimal<To> ||
-           (detail::is_unconstrained_decimal<To> &&
-            To::magnitude_bound == detail::word_bound<typename To::rep>))
-[[nodiscard]] constexpr To rescale(X x, rounding mode = rounding::half_away_from_zero,
-                                   source_place where = source_place::current()) {
+requires(detail::is_fixed_decimal<To> ||
+         (detail::is_unconstrained_decimal<To> &&
+          To::magnitude_bound == detail::word_bound<typename To::rep>)) [[nodiscard]] constexpr To
+    rescale(X x, rounding mode = rounding::half_away_from_zero,
+            source_place where = source_place::current()) {
   return detail::arith::rescale<To>(x, mode, where);
 }
 

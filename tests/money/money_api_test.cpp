@@ -98,8 +98,9 @@ TEST(MoneyChecked, ARunTimeCountIsRangeChecked) {
 
 TEST(MoneyChecked, AStoreWithoutASiteNamesTheCaller) {
   dollars d = dollars::from_count(42);
+  const auto past_top = dollars::unconstrained::from_count(10'000'001);
   const int line = __LINE__ + 1;
-  const auto x = coinfold::testing::raised_by([&] { d.store(dollars::unconstrained::from_count(10'000'001)); });
+  const auto x = coinfold::testing::raised_by([&] { d.store(past_top); });
   EXPECT_EQ(x.id, &rt::constraint_error);
   EXPECT_EQ(rt::exception_message(x), range_check_here(line));
   EXPECT_EQ(d, dollars::from_count(42));
@@ -134,11 +135,15 @@ TEST(Money64, TheTwinCarriesA64BitCount) {
   // The check compares in 64 bits: one past the top fails, however far past
   // the 32-bit range it lies.
   constexpr std::int64_t past_top = 9'000'000'000'000'000'001;
+  // clang-format off
   EXPECT_FAILURE(l.store(ledger::unconstrained::from_count(past_top)), &rt::constraint_error, range_check_here(__LINE__));
+  // clang-format on
   EXPECT_EQ(l, big);
   l.store(ledger::from_count(-9'000'000'000'000'000'000));
   EXPECT_EQ(l.count(), -9'000'000'000'000'000'000);
+  // clang-format off
   EXPECT_FAILURE((void)ledger::from_count(int64_min), &rt::constraint_error, range_check_here(__LINE__));
+  // clang-format on
   EXPECT_FAILURE((void)ledger::from_count(int64_max, {"ledger", 3}), &rt::constraint_error,
                  "ledger:3 range check failed");
 }

@@ -48,8 +48,8 @@ TEST(MoneyFmt, TheFieldFormatChoosesForeAftAndExp) {
 }
 
 TEST(MoneyFmt, TheTextIsToStrings) {
-  const dollars values[] = {dollars::from_count(0), dollars::from_count(1), dollars::from_count(9'999'999),
-                            dollars::from_count(10'000'000)};
+  const dollars values[] = {dollars::from_count(0), dollars::from_count(1),
+                            dollars::from_count(9'999'999), dollars::from_count(10'000'000)};
   for (const dollars d : values) {
     SCOPED_TRACE(d.count());
     EXPECT_EQ(fmt::format("{}", d), to_string(d));
@@ -62,7 +62,8 @@ TEST(MoneyFmt, ABadFieldFormatIsAFormatError) {
                            "{:.300}", "{:7.2e}", "{:+}", "{:7.2x}"};
   for (const char* format : formats) {
     SCOPED_TRACE(format);
-    EXPECT_THROW((void)fmt::format(fmt::runtime(format), dollars::from_count(1)), fmt::format_error);
+    EXPECT_THROW((void)fmt::format(fmt::runtime(format), dollars::from_count(1)),
+                 fmt::format_error);
   }
 }
 
