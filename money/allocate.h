@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
-#include <ranges>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -73,32 +72,47 @@ template <fixed_operand X, fixed_multiplier N>
                        where);
 }
 
-// total in parts proportional to ratios: part i is total * ratios[i] /
-// (the sum of ratios), truncated toward zero, and the units that truncation
-// left over go one each to the parts in order from the first, passing over
-// the parts of ratio 0 (which stay 0). A negative ratio, or ratios that are
-// all 0 (or none), fail the range check at the caller's place.
-template <fixed_operand X, std::ranges::input_range Ratios>
-requires fixed_multiplier<std::ranges::range_value_t<Ratios>>
+namespace detail {
+
+// The parts of total in proportion to the ratios first .. last.
+template <fixed_operand X, class Iterator>
+std::vector<X> allocate_by(X total, Iterator first, Iterator last, const source_place& where) {
+  std::vector<wide> shares;
+  wide sum = 0;
+  for (; first != last; ++first) {
+    const auto ratio = *first;
+    if constexpr (std::is_signed_v<decltype(ratio)>) {
+      if (ratio < 0) range_check_failed(where);
+    }
+    shares.push_back(static_cast<wide>(ratio));
+    sum += static_cast<wide>(ratio);
+  }
+  if (sum == 0) range_check_failed(where);
+  return split(total, shares, sum, where);
+}
+
+}  // namespace detail
+
+// total in parts proportional to ratios (a container of integers): part i
+// is total * ratios[i] / (the sum of ratios), truncated toward zero, and the
+// units that truncation left over go one each to the parts in order from
+// the first, passing over the parts of ratio 0 (which stay 0). A negative
+// ratio, or ratios that are all 0 (or none), fail the range check at the
+// caller's place.
+template <fixed_operand X, class Ratios>
+requires requires(const Ratios& r) {
+  std::begin(r);
+  std::end(r);
+} && fixed_multiplier<std::remove_cvref_t<decltype(*std::begin(std::declval<const Ratios&>()))>>
 [[nodiscard]] std::vector<X> allocate(X total, const Ratios& ratios,
                                       source_place where = source_place::current()) {
-  std::vector<detail::wide> shares;
-  detail::wide sum = 0;
-  for (const auto ratio : ratios) {
-    if constexpr (std::is_signed_v<std::ranges::range_value_t<Ratios>>) {
-      if (ratio < 0) detail::range_check_failed(where);
-    }
-    shares.push_back(static_cast<detail::wide>(ratio));
-    sum += static_cast<detail::wide>(ratio);
-  }
-  if (sum == 0) detail::range_check_failed(where);
-  return detail::split(total, shares, sum, where);
+  return detail::allocate_by(total, std::begin(ratios), std::end(ratios), where);
 }
 
 template <fixed_operand X>
 [[nodiscard]] std::vector<X> allocate(X total, std::initializer_list<std::int64_t> ratios,
                                       source_place where = source_place::current()) {
-  return allocate(total, std::views::all(ratios), where);
+  return detail::allocate_by(total, ratios.begin(), ratios.end(), where);
 }
 
 }  // namespace coinfold::money

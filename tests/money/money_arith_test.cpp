@@ -239,7 +239,7 @@ TEST(MoneyStore, ChecksTheRangeAtTheCaller) {
   cents64 c = cents64::from_count(i64_max);
   EXPECT_FAILURE(c += c, &rt::constraint_error, at_line(__LINE__, "range check failed"));
   EXPECT_FAILURE(c -= -c, &rt::constraint_error, at_line(__LINE__, "range check failed"));
-  c -= c;
+  c -= cents64::from_count(i64_max);
   EXPECT_EQ(c.count(), 0);
   // The least count of the word is a sound unconstrained value, outside cents64.
   // clang-format off
