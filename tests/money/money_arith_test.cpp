@@ -103,6 +103,9 @@ void check_edges(const std::vector<edge>& rows) {
 
 TEST(MoneyArith, ResultsKeepRepAndScaleAndTheirBound) {
   constexpr dollars top = dollars::literal("100000.00");
+  // The operators cost no space: a value is its count.
+  static_assert(sizeof(dollars) == 4 && sizeof(decltype(top + top)) == 4 && sizeof(cents64) == 8);
+  static_assert(std::is_trivially_copyable_v<dollars> && std::is_standard_layout_v<dollars>);
   // Two dollars cannot leave the word: the sum is unchecked, with its bound.
   static_assert(decltype(top + top)::magnitude_bound == 20'000'000);
   static_assert(decltype(top + top + top)::magnitude_bound == 30'000'000);
@@ -212,25 +215,18 @@ TEST(MoneyStore, ChecksTheRangeAtTheCaller) {
   EXPECT_EQ(d, dollars::literal("100000.00"));
   // clang-format off
   EXPECT_FAILURE(d += dollars::literal("0.01"), &rt::constraint_error, at_line(__LINE__, "range check failed"));
-  // clang-format on
   EXPECT_EQ(d, dollars::literal("100000.00"));
   d -= dollars::literal("99999.99") + dollars::literal("0.01");
   EXPECT_EQ(d, dollars::literal("0.00"));
-  // clang-format off
   EXPECT_FAILURE(d -= dollars::literal("0.01"), &rt::constraint_error, at_line(__LINE__, "range check failed"));
-  // clang-format on
   EXPECT_EQ(d.count(), 0);
   // Values of another type of the same Rep and Scale store and add.
   d += price::literal("2.50");
   d.store(d + price::literal("1.50"));
   EXPECT_EQ(d, dollars::literal("4.00"));
-  // clang-format off
   EXPECT_FAILURE((void)price::checked(d - d), &rt::constraint_error, at_line(__LINE__, "range check failed"));
-  // clang-format on
   EXPECT_EQ(dollars::checked(d * 2 - dollars::literal("8.00")), dollars::literal("0.00"));
-  // clang-format off
   EXPECT_FAILURE(d.store(d - d - d), &rt::constraint_error, at_line(__LINE__, "range check failed"));
-  // clang-format on
   EXPECT_FAILURE(d.store(d - d - d, {"ledger", 7}), &rt::constraint_error,
                  "ledger:7 range check failed");
   EXPECT_EQ(d, dollars::literal("4.00"));
@@ -242,7 +238,6 @@ TEST(MoneyStore, ChecksTheRangeAtTheCaller) {
   c -= cents64::from_count(i64_max);
   EXPECT_EQ(c.count(), 0);
   // The least count of the word is a sound unconstrained value, outside cents64.
-  // clang-format off
   EXPECT_FAILURE(c.store(cents64::literal("-92233720368547758.07") - cents64::literal("0.01")), &rt::constraint_error, at_line(__LINE__, "range check failed"));
   EXPECT_FAILURE((void)dollars::from_count(std::int64_t{1} << 32), &rt::constraint_error, at_line(__LINE__, "range check failed"));
   // clang-format on
@@ -479,9 +474,7 @@ TEST(MoneyAllocate, PartsAddUpToTheTotal) {
   EXPECT_FAILURE((void)allocate(dollars::literal("1.00"), 0), &rt::constraint_error, at_line(__LINE__, "range check failed"));
   EXPECT_FAILURE((void)allocate(dollars::literal("1.00"), {1, -1, 1}), &rt::constraint_error, at_line(__LINE__, "range check failed"));
   EXPECT_FAILURE((void)allocate(dollars::literal("1.00"), {0, 0}), &rt::constraint_error, at_line(__LINE__, "range check failed"));
-  // clang-format on
   // A part of a type whose range leaves 0 out may fall outside it.
-  // clang-format off
   EXPECT_FAILURE((void)allocate(price::literal("0.03"), 4), &rt::constraint_error, at_line(__LINE__, "range check failed"));
   // clang-format on
 
