@@ -13,12 +13,12 @@ void accumulate(dollars& total, dollars three_pennies, std::int32_t times) {
 
 void coinfold() {
   const decimal::decimal_io<dollars> dollar_io("coinfold:6");
-  constexpr dollars three_pennies = dollars::literal(3);
-  dollars total_dollars = dollars::literal(0);
+  constexpr dollars three_pennies = dollars::literal("0.03");
+  dollars total_dollars = dollars::literal("0.00");
   accumulate(total_dollars, three_pennies, 100'000);
   dollar_io.put(total_dollars, 10, 4, 0);
   text_io::new_line();
-  dollar_io.put(dollars::literal(300'000), 10, 4, 0);
+  dollar_io.put(dollars::literal("3000.00"), 10, 4, 0);
   text_io::new_line();
 }
 

@@ -31,12 +31,12 @@ struct store_site {
   int line;
 };
 
-// Such a type that can be read: store(count, {file, line}) range-checks the
-// count through rcheck_12 at that site before it stores it.
+// Such a type that can be read: T::from_count(count, {file, line}) gives
+// the value of a count, range-checked through rcheck_12 at that site.
 template <class T>
 concept readable_decimal_fixed_point = decimal_fixed_point<T> &&
     requires(T t, decltype(t.count()) v, store_site where) {
-  t.store(v, {where.file, where.line});
+  { T::from_count(v, {where.file, where.line}) } -> std::same_as<T>;
 };
 
 template <decimal_fixed_point Num>
@@ -106,9 +106,9 @@ class decimal_io {
     Num value = item;
     try {
       if constexpr (wide)
-        value.store(get_lld(file, width, scale), {"a-tideio", 58});
+        value = Num::from_count(get_lld(file, width, scale), {"a-tideio", 58});
       else
-        value.store(get_dec(file, width, scale), {"a-tideio", 58});
+        value = Num::from_count(get_dec(file, width, scale), {"a-tideio", 58});
     } catch (const runtime::failure& f) {
       if (f.id() != &runtime::constraint_error) throw;
       replace_constraint_error("a-tideio:62");
@@ -136,9 +136,9 @@ class decimal_io {
     int l = last;
     try {
       if constexpr (wide)
-        value.store(gets_lld(from, l, scale), {"a-tideio", 86});
+        value = Num::from_count(gets_lld(from, l, scale), {"a-tideio", 86});
       else
-        value.store(gets_dec(from, l, scale), {"a-tideio", 86});
+        value = Num::from_count(gets_dec(from, l, scale), {"a-tideio", 86});
     } catch (const runtime::failure& f) {
       if (f.id() != &runtime::constraint_error) throw;
       replace_constraint_error("a-tideio:90");

@@ -69,6 +69,26 @@ Int parse_literal(std::string_view text, int scale, Int first, Int last, site in
 
 }  // namespace
 
+namespace detail {
+
+// Out of line: the checks that pass stay small where they are inlined.
+void overflow_check_failed(source_place where) {
+  const site at = site::from(where);
+  runtime::rcheck_10(at.file, at.line);
+}
+
+void range_check_failed(source_place where) {
+  const site at = site::from(where);
+  runtime::rcheck_12(at.file, at.line);
+}
+
+void divide_by_zero(source_place where) {
+  const site at = site::from(where);
+  runtime::rcheck_03(at.file, at.line);
+}
+
+}  // namespace detail
+
 std::int32_t parse_count(std::string_view text, int scale, std::int32_t first, std::int32_t last,
                          site instance) {
   return parse_literal<std::int32_t, decimal::gets_dec>(text, scale, first, last, instance);

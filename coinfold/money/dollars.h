@@ -1,14 +1,20 @@
 // Decimal fixed-point types held as scaled 32- or 64-bit integers, their
-// comparisons, their text and its parse, and the money type dollars.
+// arithmetic and comparisons, their text and its parse, and the money types
+// dollars and cents64.
 #pragma once
 
+#include <algorithm>
 #include <compare>
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <limits>
 #include <source_location>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <version>
 
 #include <coinfold/runtime/exceptions.h>
@@ -66,11 +72,380 @@ std::int64_t parse_count(std::string_view text, int scale, std::int64_t first, s
 template <class Rep>
 concept fixed_decimal_rep = std::same_as<Rep, std::int32_t> || std::same_as<Rep, std::int64_t>;
 
-// A value is a count of units of 10^-Scale in First .. Last, held in Rep.
-// Fore and Aft are the text layout the type needs. Arithmetic gives plain
-// counts; only a store checks the range.
+// How a quotient becomes a whole count: to the nearer whole, a half away
+// from zero (as the decimal image rounds) or to the even whole; or toward
+// zero, down, or up.
+enum class rounding { half_away_from_zero, half_even, toward_zero, floor, ceil };
+
 template <fixed_decimal_rep Rep, int Scale, Rep First, Rep Last, int Fore, int Aft>
-class basic_fixed_decimal {
+class basic_fixed_decimal;
+
+namespace detail {
+
+// The largest count of a representation, and the magnitude bound that
+// every count of it keeps (2^31 or 2^63: the least count's magnitude).
+template <class Rep>
+inline constexpr std::uint64_t word_top =
+    static_cast<std::uint64_t>(std::numeric_limits<Rep>::max());
+template <class Rep>
+inline constexpr std::uint64_t word_bound = word_top<Rep> + 1;
+
+}  // namespace detail
+
+// An unconstrained value of the types of one Rep and Scale: a count of units
+// of 10^-Scale that may be any count of the word, with no range. This is
+// what arithmetic gives; store, checked, += and -= take it back into a
+// type, checking the type's range there.
+//
+// Whether arithmetic needs an overflow check is decided at compile time
+// from Bound, a magnitude that the count is known not to exceed. A value of
+// a type has its range's bound (10^7 for dollars); a sum or difference has
+// the sum of its operands' bounds while that stays within the word
+// (dollars + dollars: 2 * 10^7), and then the operation is the plain
+// machine addition with no test and no cost. Once a bound could leave the
+// word, the result's bound is the word's own (the default, "any count"),
+// and the operation tests its result: one that does not fit the word fails
+// with constraint_error "<file>:<line> overflow check failed" naming the
+// caller's place, never wrapping. A value converts implicitly to a wider
+// bound of the same Rep and Scale; nothing narrows it but a range check.
+template <fixed_decimal_rep Rep, int Scale, std::uint64_t Bound = detail::word_bound<Rep>>
+class unconstrained_decimal;
+
+namespace detail {
+
+__extension__ typedef __int128 wide;
+__extension__ typedef unsigned __int128 wide_unsigned;
+
+template <class T>
+inline constexpr bool is_fixed_decimal = false;
+template <class R, int S, R F, R L, int Fo, int A>
+inline constexpr bool is_fixed_decimal<basic_fixed_decimal<R, S, F, L, Fo, A>> = true;
+template <class T>
+inline constexpr bool is_unconstrained_decimal = false;
+template <class R, int S, std::uint64_t B>
+inline constexpr bool is_unconstrained_decimal<unconstrained_decimal<R, S, B>> = true;
+
+}  // namespace detail
+
+// A value that arithmetic takes: a value of a fixed-point type, or an
+// unconstrained one.
+template <class T>
+concept fixed_operand = detail::is_fixed_decimal<T> || detail::is_unconstrained_decimal<T>;
+
+// Two such values of one representation and one Scale: they add, subtract
+// and compare. Values of different Scales never mix; rescale converts.
+template <class A, class B>
+concept same_fixed_base = fixed_operand<A> && fixed_operand<B> &&
+                          std::same_as<typename A::rep, typename B::rep> && A::scale == B::scale;
+
+// The integers a value may be multiplied by (any but bool: the product is
+// checked against the word whatever the integer's width).
+template <class N>
+concept fixed_multiplier = std::integral<N> && !std::same_as<std::remove_cv_t<N>, bool>;
+
+namespace detail {
+
+constexpr std::uint64_t magnitude(std::int64_t v) noexcept {
+  return v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+}
+
+// The bound of a sum or a difference of values of bounds a and b.
+template <class Rep>
+constexpr std::uint64_t sum_bound(std::uint64_t a, std::uint64_t b) noexcept {
+  return a <= word_top<Rep> && b <= word_top<Rep> - a ? a + b : word_bound<Rep>;
+}
+
+// The bound of a negation, an absolute value or a quotient: the operand's,
+// unless it may be the least count, whose negation leaves the word.
+template <class Rep>
+constexpr std::uint64_t negation_bound(std::uint64_t a) noexcept {
+  return a <= word_top<Rep> ? a : word_bound<Rep>;
+}
+
+constexpr wide power_of_ten(int n) noexcept {
+  wide p = 1;
+  for (int i = 0; i < n; ++i) p *= 10;
+  return p;
+}
+
+// The failed checks, at the caller's place: constraint_error "<file>:<line>
+// overflow check failed", "... range check failed", "... divide by zero".
+[[noreturn]] void overflow_check_failed(source_place where);
+[[noreturn]] void range_check_failed(source_place where);
+[[noreturn]] void divide_by_zero(source_place where);
+
+// The quotient q and remainder r of a truncating division by d, rounded by
+// mode. Unsigned is Int's unsigned twin: the halves are compared as
+// magnitudes, which cannot overflow.
+template <class Int, class Unsigned>
+constexpr Int round_quotient(Int q, Int r, Int d, rounding mode) noexcept {
+  if (r == 0) return q;
+  const bool negative = (r < 0) != (d < 0);
+  const Int away = negative ? Int(-1) : Int(1);
+  const Unsigned rest = r < 0 ? Unsigned(0) - Unsigned(r) : Unsigned(r);
+  const Unsigned whole = d < 0 ? Unsigned(0) - Unsigned(d) : Unsigned(d);
+  const Unsigned to_next = whole - rest;
+  switch (mode) {
+    case rounding::toward_zero:
+      return q;
+    case rounding::floor:
+      return negative ? q - 1 : q;
+    case rounding::ceil:
+      return negative ? q : q + 1;
+    case rounding::half_away_from_zero:
+      return rest >= to_next ? q + away : q;
+    case rounding::half_even:
+      return rest > to_next || (rest == to_next && q % 2 != 0) ? q + away : q;
+  }
+  return q;
+}
+
+// A value with the place of the expression that gave it: an operator's
+// operand becomes one implicitly, so that its check names the caller.
+template <class X>
+struct at_caller {
+  X value;
+  source_place where;
+  constexpr at_caller(X v, source_place w = source_place::current()) noexcept
+      : value(v), where(w) {}
+};
+
+// Any value of one Rep and Scale with its place, for += and -=.
+template <class Rep, int Scale>
+struct amount_at {
+  Rep count;
+  source_place where;
+  template <fixed_operand X>
+  requires std::same_as<typename X::rep, Rep> &&
+      (X::scale == Scale) constexpr amount_at(X x,
+                                              source_place w = source_place::current()) noexcept
+      : count(x.count()), where(w) {}
+};
+
+// The arithmetic itself, for the operators below.
+struct arith {
+  template <class U>
+  static constexpr U make(typename U::rep count) noexcept {
+    return U(count, 0);
+  }
+
+  template <class A, class B>
+  static constexpr auto add(A a, B b, const source_place& where) {
+    using R = typename A::rep;
+    constexpr std::uint64_t bound = sum_bound<R>(A::magnitude_bound, B::magnitude_bound);
+    using result = unconstrained_decimal<R, A::scale, bound>;
+    if constexpr (bound <= word_top<R>) {
+      return make<result>(static_cast<R>(a.count() + b.count()));
+    } else {
+      R sum;
+      if (__builtin_add_overflow(a.count(), b.count(), &sum)) overflow_check_failed(where);
+      return make<result>(sum);
+    }
+  }
+
+  template <class A, class B>
+  static constexpr auto subtract(A a, B b, const source_place& where) {
+    using R = typename A::rep;
+    constexpr std::uint64_t bound = sum_bound<R>(A::magnitude_bound, B::magnitude_bound);
+    using result = unconstrained_decimal<R, A::scale, bound>;
+    if constexpr (bound <= word_top<R>) {
+      return make<result>(static_cast<R>(a.count() - b.count()));
+    } else {
+      R difference;
+      if (__builtin_sub_overflow(a.count(), b.count(), &difference)) overflow_check_failed(where);
+      return make<result>(difference);
+    }
+  }
+
+  template <class A>
+  static constexpr auto negate(A a, const source_place& where) {
+    using R = typename A::rep;
+    using result = unconstrained_decimal<R, A::scale, negation_bound<R>(A::magnitude_bound)>;
+    if constexpr (A::magnitude_bound > word_top<R>) {
+      if (a.count() == std::numeric_limits<R>::min()) overflow_check_failed(where);
+    }
+    return make<result>(static_cast<R>(-a.count()));
+  }
+
+  template <class A>
+  static constexpr auto absolute(A a, const source_place& where) {
+    if (a.count() < 0) return negate(a, where);
+    using R = typename A::rep;
+    return make<unconstrained_decimal<R, A::scale, negation_bound<R>(A::magnitude_bound)>>(
+        a.count());
+  }
+
+  template <class A, class N>
+  static constexpr auto multiply(A a, N n, const source_place& where) {
+    using R = typename A::rep;
+    R product;
+    if (__builtin_mul_overflow(a.count(), n, &product)) overflow_check_failed(where);
+    return make<unconstrained_decimal<R, A::scale>>(product);
+  }
+
+  template <class A, class N>
+  static constexpr auto divide(A a, N n, rounding mode, const source_place& where) {
+    using R = typename A::rep;
+    if (n == 0) divide_by_zero(where);
+    const R d = n;
+    if constexpr (A::magnitude_bound > word_top<R>) {
+      if (a.count() == std::numeric_limits<R>::min() && d == -1) overflow_check_failed(where);
+    }
+    const R q = static_cast<R>(a.count() / d);
+    const R r = static_cast<R>(a.count() % d);
+    return make<unconstrained_decimal<R, A::scale, negation_bound<R>(A::magnitude_bound)>>(
+        round_quotient<R, std::make_unsigned_t<R>>(q, r, d, mode));
+  }
+
+  template <class To, class X>
+  static constexpr To rescale(X x, rounding mode, const source_place& where) {
+    using R = typename To::rep;
+    constexpr long long shift = static_cast<long long>(To::scale) - X::scale;
+    // 10^38 is the largest power of ten in the wide word; every count is
+    // below half of it, so a larger divisor rounds as it does.
+    constexpr int most = 38;
+    const wide c = x.count();
+    wide v = 0;
+    if constexpr (shift >= 0) {
+      if (c != 0) {
+        if constexpr (shift > most)
+          overflow_check_failed(where);
+        else if (__builtin_mul_overflow(c, power_of_ten(static_cast<int>(shift)), &v))
+          overflow_check_failed(where);
+      }
+    } else {
+      constexpr wide p = power_of_ten(-shift > most ? most : static_cast<int>(-shift));
+      v = round_quotient<wide, wide_unsigned>(c / p, c % p, p, mode);
+    }
+    if (v < std::numeric_limits<R>::min() || v > std::numeric_limits<R>::max())
+      overflow_check_failed(where);
+    if constexpr (is_fixed_decimal<To>) {
+      if (v < To::first || v > To::last) range_check_failed(where);
+      return To(static_cast<R>(v));
+    } else {
+      return make<To>(static_cast<R>(v));
+    }
+  }
+
+  // The count of a literal text, for basic_fixed_decimal::literal; a fault
+  // throws, which in a constant evaluation is a compile error that shows
+  // the text thrown.
+  template <class Rep>
+  static constexpr Rep literal_count(std::string_view text, int scale, Rep first, Rep last) {
+    // Far above any count; digits stop growing here.
+    constexpr wide limit = power_of_ten(30);
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    wide count = 0;
+    int places = 0;
+    bool point = false;
+    bool digit_before = false;
+    bool digit_after = false;
+    for (; i < text.size(); ++i) {
+      const char c = text[i];
+      if (c == '.' && !point && digit_before) {
+        point = true;
+        continue;
+      }
+      if (c < '0' || c > '9') throw "a money literal is [sign] digits [. digits]";
+      count = count * 10 + (c - '0');
+      if (count > limit) throw "money literal out of the type's range";
+      (point ? digit_after : digit_before) = true;
+      if (point) ++places;
+    }
+    if (!digit_before || (point && !digit_after))
+      throw "a money literal is [sign] digits [. digits]";
+    if (places > (scale > 0 ? scale : 0))
+      throw "money literal with more places than the type's scale";
+    for (int k = places; k < scale; ++k) {
+      count *= 10;
+      if (count > limit) throw "money literal out of the type's range";
+    }
+    for (int k = scale; k < 0; ++k) {
+      if (count % 10 != 0) throw "money literal that is not a whole number of the type's units";
+      count /= 10;
+    }
+    if (negative) count = -count;
+    if (count < first || count > last) throw "money literal out of the type's range";
+    return static_cast<Rep>(count);
+  }
+};
+
+// The operators of both kinds of value, found through either operand. The
+// left operand (the only one of a unary minus) carries the caller's place.
+template <class Self>
+class fixed_arithmetic {
+ public:
+  template <class B>
+  requires same_fixed_base<Self, B>
+  [[nodiscard]] friend constexpr auto operator+(at_caller<Self> a, B b) {
+    return arith::add(a.value, b, a.where);
+  }
+  template <class B>
+  requires same_fixed_base<Self, B>
+  [[nodiscard]] friend constexpr auto operator-(at_caller<Self> a, B b) {
+    return arith::subtract(a.value, b, a.where);
+  }
+  [[nodiscard]] friend constexpr auto operator-(at_caller<Self> a) {
+    return arith::negate(a.value, a.where);
+  }
+  template <fixed_multiplier N>
+  [[nodiscard]] friend constexpr auto operator*(at_caller<Self> a, N n) {
+    return arith::multiply(a.value, n, a.where);
+  }
+  template <fixed_multiplier N>
+  [[nodiscard]] friend constexpr auto operator*(N n, at_caller<Self> a) {
+    return arith::multiply(a.value, n, a.where);
+  }
+};
+
+}  // namespace detail
+
+template <fixed_decimal_rep Rep, int Scale, std::uint64_t Bound>
+class unconstrained_decimal
+    : public detail::fixed_arithmetic<unconstrained_decimal<Rep, Scale, Bound>> {
+  static_assert(Bound <= detail::word_bound<Rep>, "a bound within the word");
+
+ public:
+  using rep = Rep;
+  static constexpr int scale = Scale;
+  static constexpr std::uint64_t magnitude_bound = Bound;
+
+  constexpr unconstrained_decimal() noexcept = default;
+
+  // A value of a narrower bound: a type's value, or a result whose bound is
+  // within this one's.
+  template <fixed_operand X>
+  requires(!std::same_as<X, unconstrained_decimal> && std::same_as<typename X::rep, Rep> &&
+           X::scale == Scale &&
+           X::magnitude_bound <= Bound) constexpr unconstrained_decimal(X x) noexcept
+      : count_(x.count()) {}
+
+  // The value of a count of units; a count that the word does not hold
+  // fails the overflow check at the caller's place.
+  template <fixed_multiplier N>
+  requires(Bound == detail::word_bound<Rep>) [[nodiscard]] static constexpr unconstrained_decimal
+      from_count(N count, source_place where = source_place::current()) {
+    if (!std::in_range<Rep>(count)) detail::overflow_check_failed(where);
+    return unconstrained_decimal(static_cast<Rep>(count), 0);
+  }
+
+  [[nodiscard]] constexpr rep count() const noexcept { return count_; }
+
+ private:
+  friend struct detail::arith;
+  constexpr unconstrained_decimal(rep count, int) noexcept : count_(count) {}
+  rep count_ = 0;
+};
+
+// A value is a count of units of 10^-Scale in First .. Last, held in Rep.
+// Fore and Aft are the text layout the type needs. Arithmetic gives an
+// unconstrained value of the same Rep and Scale; only a store checks the
+// range.
+template <fixed_decimal_rep Rep, int Scale, Rep First, Rep Last, int Fore, int Aft>
+class basic_fixed_decimal
+    : public detail::fixed_arithmetic<basic_fixed_decimal<Rep, Scale, First, Last, Fore, Aft>> {
   static_assert(First <= Last);
   static_assert(Fore >= 0 && Fore <= 255 && Aft >= 0 && Aft <= 255, "Fore and Aft are widths");
 
@@ -81,40 +456,76 @@ class basic_fixed_decimal {
   static constexpr rep last = Last;
   static constexpr int fore = Fore;
   static constexpr int aft = Aft;
+  // No count of the range has a greater magnitude.
+  static constexpr std::uint64_t magnitude_bound =
+      std::max(detail::magnitude(First), detail::magnitude(Last));
+  // What arithmetic on the type gives, at its widest.
+  using unconstrained = unconstrained_decimal<Rep, Scale>;
 
   constexpr basic_fixed_decimal() noexcept = default;
 
-  // A literal: its count is fixed before the program runs.
-  static consteval basic_fixed_decimal literal(rep count) {
-    if (count < First || count > Last) throw "literal out of the type's range";
-    return basic_fixed_decimal(count);
+  // The value of a count of units, range-checked: a count outside First ..
+  // Last does not compile in a constant expression, and at run time fails
+  // with constraint_error "file:line range check failed" naming where (the
+  // caller's own file and line without a site).
+  template <fixed_multiplier N>
+  [[nodiscard]] static constexpr basic_fixed_decimal from_count(N count, site where) {
+    if (std::cmp_less(count, First) || std::cmp_greater(count, Last))
+      runtime::rcheck_12(where.file, where.line);
+    return basic_fixed_decimal(static_cast<rep>(count));
+  }
+  template <fixed_multiplier N>
+  [[nodiscard]] static constexpr basic_fixed_decimal from_count(
+      N count, source_place where = source_place::current()) {
+    if (std::cmp_less(count, First) || std::cmp_greater(count, Last))
+      detail::range_check_failed(where);
+    return basic_fixed_decimal(static_cast<rep>(count));
   }
 
-  constexpr rep count() const noexcept { return count_; }
+  // A literal written as the amount: an optional sign, digits, and an
+  // optional point with at most Scale digits after it ("0.03", "-12.5",
+  // "3000.00"). A text of another form, with more places than the Scale,
+  // or outside the range does not compile.
+  [[nodiscard]] static consteval basic_fixed_decimal literal(std::string_view text) {
+    return basic_fixed_decimal(detail::arith::literal_count<Rep>(text, Scale, First, Last));
+  }
+
+  [[nodiscard]] constexpr rep count() const noexcept { return count_; }
 
   // The range-checked store: the value is tested before it is stored, and a
   // failed test leaves the object as it was. A failed test raises
   // constraint_error "file:line range check failed" naming where; the form
   // without a site names the caller's own file and line.
-  void store(rep value, site where) {
-    if (value < First || value > Last) runtime::rcheck_12(where.file, where.line);
-    count_ = value;
+  constexpr void store(unconstrained value, site where) {
+    if (value.count() < First || value.count() > Last) runtime::rcheck_12(where.file, where.line);
+    count_ = value.count();
   }
-  void store(rep value, source_place where = source_place::current()) {
-    if (value < First || value > Last) range_check_failed(where);
-    count_ = value;
+  constexpr void store(unconstrained value, source_place where = source_place::current()) {
+    if (value.count() < First || value.count() > Last) detail::range_check_failed(where);
+    count_ = value.count();
   }
 
-  // A value of the type from a run-time count, with the same check.
-  static basic_fixed_decimal checked(rep value, site where) {
+  // A value of the type from an unconstrained one, with the same check.
+  [[nodiscard]] static constexpr basic_fixed_decimal checked(unconstrained value, site where) {
     basic_fixed_decimal d;
     d.store(value, where);
     return d;
   }
-  static basic_fixed_decimal checked(rep value, source_place where = source_place::current()) {
+  [[nodiscard]] static constexpr basic_fixed_decimal checked(
+      unconstrained value, source_place where = source_place::current()) {
     basic_fixed_decimal d;
     d.store(value, where);
     return d;
+  }
+
+  // The store of the sum or the difference, with the range check at the
+  // caller's place. The sum is worked out in a wider word, so a result
+  // outside the range fails as such however far outside it lies.
+  constexpr basic_fixed_decimal& operator+=(detail::amount_at<Rep, Scale> x) {
+    return assign(wide_sum(count_) + x.count, x.where);
+  }
+  constexpr basic_fixed_decimal& operator-=(detail::amount_at<Rep, Scale> x) {
+    return assign(wide_sum(count_) - x.count, x.where);
   }
 
   // The value of a whole text: one literal, read as decimal input reads a
@@ -138,36 +549,68 @@ class basic_fixed_decimal {
     return parse(text, site::from(where));
   }
 
-  // Two values of one type compare as their counts.
-  friend constexpr bool operator==(basic_fixed_decimal, basic_fixed_decimal) noexcept = default;
-  friend constexpr std::strong_ordering operator<=>(basic_fixed_decimal,
-                                                    basic_fixed_decimal) noexcept = default;
-
  private:
+  friend struct detail::arith;
+  using wide_sum =
+      std::conditional_t<sizeof(Rep) < sizeof(std::int64_t), std::int64_t, detail::wide>;
   constexpr explicit basic_fixed_decimal(rep count) noexcept : count_(count) {}
-  // The file name is cut to its last part only when the check has failed.
-  [[noreturn]] static void range_check_failed(const source_place& where) {
-    const site at = site::from(where);
-    runtime::rcheck_12(at.file, at.line);
+  constexpr basic_fixed_decimal& assign(wide_sum value, const source_place& where) {
+    if (value < First || value > Last) detail::range_check_failed(where);
+    count_ = static_cast<rep>(value);
+    return *this;
   }
   rep count_ = First;
 };
+
+// Values of one Rep and Scale compare as their counts.
+template <class A, class B>
+requires same_fixed_base<A, B>
+[[nodiscard]] constexpr bool operator==(const A& a, const B& b) noexcept {
+  return a.count() == b.count();
+}
+template <class A, class B>
+requires same_fixed_base<A, B>
+[[nodiscard]] constexpr std::strong_ordering operator<=>(const A& a, const B& b) noexcept {
+  return a.count() <=> b.count();
+}
+
+// The magnitude of a value; it fails the overflow check only for the least
+// count of the word.
+template <fixed_operand X>
+[[nodiscard]] constexpr auto abs(X x, source_place where = source_place::current()) {
+  return detail::arith::absolute(x, where);
+}
+
+// The quotient of a value by a whole number, rounded as asked. There is no
+// operator /: the rounding is never left unsaid. A divisor of 0 fails with
+// constraint_error "file:line divide by zero"; the least count of the word
+// divided by -1 fails the overflow check. The divisor is a signed integer
+// no wider than the count.
+template <fixed_operand X, std::signed_integral N>
+requires(sizeof(N) <= sizeof(typename X::rep))
+    [[nodiscard]] constexpr auto divide(X x, N divisor, rounding mode,
+                                        source_place where = source_place::current()) {
+  return detail::arith::divide(x, divisor, mode, where);
+}
+
+// The value x in the type To (a fixed-point type, or an unconstrained one
+// of the widest bound) of any Scale and Rep: exact when To's Scale is the
+// finer, else rounded by mode. A value beyond To's word fails the overflow
+// check, one beyond To's range the range check, at the caller's place.
+template <class To, fixed_operand X>
+requires(detail::is_fixed_decimal<To> ||
+         (detail::is_unconstrained_decimal<To> &&
+          To::magnitude_bound == detail::word_bound<typename To::rep>)) [[nodiscard]] constexpr To
+    rescale(X x, rounding mode = rounding::half_away_from_zero,
+            source_place where = source_place::current()) {
+  return detail::arith::rescale<To>(x, mode, where);
+}
 
 // The types with a 32-bit count, and their 64-bit twins.
 template <int Scale, std::int32_t First, std::int32_t Last, int Fore, int Aft>
 using fixed_decimal = basic_fixed_decimal<std::int32_t, Scale, First, Last, Fore, Aft>;
 template <int Scale, std::int64_t First, std::int64_t Last, int Fore, int Aft>
 using fixed_decimal_64 = basic_fixed_decimal<std::int64_t, Scale, First, Last, Fore, Aft>;
-
-// The sum of two counts, in the representation's word: no overflow check
-// (the sum wraps). Two valid dollars cannot overflow it.
-template <class R, int S, R F, R L, int Fo, int A>
-constexpr R operator+(basic_fixed_decimal<R, S, F, L, Fo, A> a,
-                      basic_fixed_decimal<R, S, F, L, Fo, A> b) noexcept {
-  using unsigned_rep = std::make_unsigned_t<R>;
-  return static_cast<R>(static_cast<unsigned_rep>(a.count()) +
-                        static_cast<unsigned_rep>(b.count()));
-}
 
 // The widths of a text layout, 0 .. 255.
 inline constexpr int width_last = 255;
@@ -202,4 +645,28 @@ std::string to_string(basic_fixed_decimal<R, S, F, L, Fo, A> x, int fore, int af
 // 0.00 .. 100_000.00 in hundredths.
 using dollars = fixed_decimal<2, 0, 10'000'000, 7, 2>;
 
+// Signed money in cents over the whole 64-bit word but its least count:
+// -92_233_720_368_547_758.07 .. 92_233_720_368_547_758.07. The range is
+// symmetric so that negation and abs never fail; sums and differences are
+// checked for overflow.
+using cents64 = fixed_decimal_64<2, -std::numeric_limits<std::int64_t>::max(),
+                                 std::numeric_limits<std::int64_t>::max(), 18, 2>;
+
 }  // namespace coinfold::money
+
+// Values hash as their counts, so equal values of one Rep and Scale hash
+// alike.
+template <coinfold::money::fixed_decimal_rep R, int S, R F, R L, int Fo, int A>
+struct std::hash<coinfold::money::basic_fixed_decimal<R, S, F, L, Fo, A>> {
+  [[nodiscard]] std::size_t operator()(
+      coinfold::money::basic_fixed_decimal<R, S, F, L, Fo, A> x) const noexcept {
+    return std::hash<R>{}(x.count());
+  }
+};
+template <coinfold::money::fixed_decimal_rep R, int S, std::uint64_t B>
+struct std::hash<coinfold::money::unconstrained_decimal<R, S, B>> {
+  [[nodiscard]] std::size_t operator()(
+      coinfold::money::unconstrained_decimal<R, S, B> x) const noexcept {
+    return std::hash<R>{}(x.count());
+  }
+};

@@ -7,10 +7,10 @@ namespace {
 
 void user_main() {
   coinfold::decimal::decimal_io<coinfold::money::dollars> io("user:1");
-  io.put(coinfold::money::dollars::literal(123'45));
+  io.put(coinfold::money::dollars::from_count(123'45));
   coinfold::text_io::new_line();
   coinfold::money::dollars d;
-  d.store(-1, {"user", 2});
+  d.store(-coinfold::money::dollars::from_count(1), {"user", 2});
 }
 
 }  // namespace

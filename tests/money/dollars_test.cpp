@@ -26,9 +26,9 @@ TEST(Dollars, StoreChecksTheRange) {
                {300'000, true}, {-2147483647 - 1, false}, {2147483647, false}};
   for (auto& c : cases) {
     SCOPED_TRACE(c.value);
-    dollars d = dollars::literal(42);
+    dollars d = dollars::from_count(42);
     try {
-      d.store(c.value, {"coinfold", 14});
+      d.store(dollars::unconstrained::from_count(c.value), {"coinfold", 14});
       EXPECT_TRUE(c.stored);
       EXPECT_EQ(d.count(), c.value);
     } catch (const rt::failure& f) {
@@ -41,12 +41,13 @@ TEST(Dollars, StoreChecksTheRange) {
 }
 
 TEST(Dollars, AdditionIsPlainAndAccumulationExact) {
-  constexpr dollars three = dollars::literal(3);
-  static_assert(dollars::literal(10'000'000) + dollars::literal(10'000'000) == 20'000'000);
-  dollars total = dollars::literal(0);
+  constexpr dollars three = dollars::from_count(3);
+  static_assert((dollars::from_count(10'000'000) + dollars::from_count(10'000'000)).count() ==
+                20'000'000);
+  dollars total = dollars::from_count(0);
   coinfold::money::accumulate(total, three, 100'000);
-  EXPECT_EQ(total.count(), dollars::literal(300'000).count());
-  dollars near_top = dollars::literal(9'999'997);
+  EXPECT_EQ(total.count(), dollars::from_count(300'000).count());
+  dollars near_top = dollars::from_count(9'999'997);
   coinfold::money::accumulate(near_top, three, 1);
   EXPECT_EQ(near_top.count(), 10'000'000);
   EXPECT_THROW(coinfold::money::accumulate(near_top, three, 1), rt::failure);
@@ -64,19 +65,19 @@ TEST(DollarIo, DefaultsAreReadAtEachCall) {
   const std::string path = dir.file("money.txt");
   coinfold::text_io::text_afcb* file = nullptr;
   coinfold::text_io::open(file, coinfold::text_io::out_file, std::fopen(path.c_str(), "w"));
-  dollar_io.put(file, dollars::literal(300'000));
-  dollar_io.put(file, dollars::literal(0));
-  dollar_io.put(file, dollars::literal(300'000), 10, 4, 0);
+  dollar_io.put(file, dollars::from_count(300'000));
+  dollar_io.put(file, dollars::from_count(0));
+  dollar_io.put(file, dollars::from_count(300'000), 10, 4, 0);
   dollar_io.default_aft = 3;
-  dollar_io.put(file, dollars::literal(5));
+  dollar_io.put(file, dollars::from_count(5));
   coinfold::text_io::close(file);
   EXPECT_EQ(coinfold::testing::read_file(path), "   3000.00      0.00      3000.0000      0.050\n");
 
   char to[10];
   dollar_io.default_aft = 2;
-  dollar_io.put(to, dollars::literal(300'000));
+  dollar_io.put(to, dollars::from_count(300'000));
   EXPECT_EQ(std::string(to, 10), "   3000.00");
-  dollar_io.put(to, dollars::literal(300'000), 1, 2);
+  dollar_io.put(to, dollars::from_count(300'000), 1, 2);
   EXPECT_EQ(std::string(to, 10), "    3.0E+3");
 }
 
@@ -89,32 +90,32 @@ TEST(DollarIo, FailuresOfTheFieldOutput) {
   tio::text_afcb* file = nullptr;
   tio::open(file, tio::out_file, std::fopen(path.c_str(), "w"));
   tio::set_line_length(file, 14);
-  EXPECT_FAILURE(dollar_io.put(file, dollars::literal(300'000), 10, 4, 0), &rt::layout_error,
+  EXPECT_FAILURE(dollar_io.put(file, dollars::from_count(300'000), 10, 4, 0), &rt::layout_error,
                  "a-tigeau:83");
   EXPECT_EQ(tio::col(file), 1);
   // The default layout fits, and a field that would pass the line's end starts the next line.
-  dollar_io.put(file, dollars::literal(300'000));
-  dollar_io.put(file, dollars::literal(300'000));
+  dollar_io.put(file, dollars::from_count(300'000));
+  dollar_io.put(file, dollars::from_count(300'000));
   EXPECT_EQ(tio::line(file), 2);
   EXPECT_EQ(tio::col(file), 11);
   tio::close(file);
   EXPECT_EQ(coinfold::testing::read_file(path), "   3000.00\n   3000.00\n");
-  EXPECT_FAILURE(dollar_io.put(file, dollars::literal(1)), &rt::status_error, "s-fileio:187");
+  EXPECT_FAILURE(dollar_io.put(file, dollars::from_count(1)), &rt::status_error, "s-fileio:187");
 
   tio::text_afcb* input = nullptr;
   tio::open(input, tio::in_file, std::fopen(path.c_str(), "r"));
-  EXPECT_FAILURE(dollar_io.put(input, dollars::literal(1)), &rt::mode_error, "s-fileio:189");
+  EXPECT_FAILURE(dollar_io.put(input, dollars::from_count(1)), &rt::mode_error, "s-fileio:189");
   tio::close(input);
 
   char to[7] = {'#', '#', '#', '#', '#', '#', '#'};
-  EXPECT_FAILURE(dollar_io.put(std::span<char>(to, 6), dollars::literal(300'000)),
+  EXPECT_FAILURE(dollar_io.put(std::span<char>(to, 6), dollars::from_count(300'000)),
                  &rt::layout_error, "a-tideau:217");
-  EXPECT_FAILURE(dollar_io.put(std::span<char>(to, 3), dollars::literal(300'000)),
+  EXPECT_FAILURE(dollar_io.put(std::span<char>(to, 3), dollars::from_count(300'000)),
                  &rt::layout_error, "a-tideau:211");
   EXPECT_EQ(std::string(to, 7), "#######");
-  dollar_io.put(std::span<char>(to, 7), dollars::literal(300'000));
+  dollar_io.put(std::span<char>(to, 7), dollars::from_count(300'000));
   EXPECT_EQ(std::string(to, 7), "3000.00");
-  dollar_io.put(std::span<char>(to, 6), dollars::literal(300'000), 0);
+  dollar_io.put(std::span<char>(to, 6), dollars::from_count(300'000), 0);
   EXPECT_EQ(std::string(to, 6), "3000.0");
 }
 

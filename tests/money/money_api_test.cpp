@@ -36,11 +36,16 @@ std::string range_check_here(int line) {
   return "money_api_test.cpp:" + std::to_string(line) + " range check failed";
 }
 
+// The message of an overflow check that failed at this file's line.
+std::string overflow_here(int line) {
+  return "money_api_test.cpp:" + std::to_string(line) + " overflow check failed";
+}
+
 TEST(MoneyCompare, ValuesCompareAsTheirCounts) {
-  static_assert(dollars::literal(3) == dollars::literal(3));
-  static_assert(dollars::literal(3) != dollars::literal(4));
-  static_assert(dollars::literal(3) < dollars::literal(4));
-  static_assert((balance::literal(-1) <=> balance::literal(0)) == std::strong_ordering::less);
+  static_assert(dollars::from_count(3) == dollars::from_count(3));
+  static_assert(dollars::from_count(3) != dollars::from_count(4));
+  static_assert(dollars::from_count(3) < dollars::from_count(4));
+  static_assert((balance::from_count(-1) <=> balance::from_count(0)) == std::strong_ordering::less);
   static_assert(std::is_same_v<decltype(dollars{} <=> dollars{}), std::strong_ordering>);
   struct {
     const char* label;
@@ -55,17 +60,17 @@ TEST(MoneyCompare, ValuesCompareAsTheirCounts) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    const dollars a = dollars::checked(c.a);
-    const dollars b = dollars::checked(c.b);
+    const dollars a = dollars::from_count(c.a);
+    const dollars b = dollars::from_count(c.b);
     EXPECT_EQ(a <=> b, c.order);
     EXPECT_EQ(a == b, c.order == std::strong_ordering::equal);
     EXPECT_EQ(a != b, c.order != std::strong_ordering::equal);
     EXPECT_EQ(a < b, c.order == std::strong_ordering::less);
     EXPECT_EQ(a >= b, c.order != std::strong_ordering::less);
   }
-  EXPECT_EQ(dollars{}, dollars::literal(0));
-  EXPECT_LT(ledger::checked(int64_min + 1'000'000'000'000'000'000),
-            ledger::checked(8'999'999'999'999'999'999));
+  EXPECT_EQ(dollars{}, dollars::from_count(0));
+  EXPECT_LT(ledger::from_count(int64_min + 1'000'000'000'000'000'000),
+            ledger::from_count(8'999'999'999'999'999'999));
 }
 
 TEST(MoneyChecked, ARunTimeCountIsRangeChecked) {
@@ -83,31 +88,32 @@ TEST(MoneyChecked, ARunTimeCountIsRangeChecked) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     if (c.valid) {
-      EXPECT_EQ(dollars::checked(c.value).count(), c.value);
+      EXPECT_EQ(dollars::from_count(c.value).count(), c.value);
       continue;
     }
     // clang-format off
-    EXPECT_FAILURE(dollars::checked(c.value), &rt::constraint_error, range_check_here(__LINE__));
+    EXPECT_FAILURE((void)dollars::from_count(c.value), &rt::constraint_error, range_check_here(__LINE__));
     // clang-format on
   }
 }
 
 TEST(MoneyChecked, AStoreWithoutASiteNamesTheCaller) {
-  dollars d = dollars::literal(42);
+  dollars d = dollars::from_count(42);
+  const auto past_top = dollars::unconstrained::from_count(10'000'001);
   const int line = __LINE__ + 1;
-  const auto x = coinfold::testing::raised_by([&] { d.store(10'000'001); });
+  const auto x = coinfold::testing::raised_by([&] { d.store(past_top); });
   EXPECT_EQ(x.id, &rt::constraint_error);
   EXPECT_EQ(rt::exception_message(x), range_check_here(line));
-  EXPECT_EQ(d, dollars::literal(42));
-  d.store(7);
+  EXPECT_EQ(d, dollars::from_count(42));
+  d.store(dollars::from_count(7));
   EXPECT_EQ(d.count(), 7);
 }
 
 TEST(MoneyChecked, AnExplicitSiteKeepsItsMessage) {
-  dollars d = dollars::literal(9'999'999);
-  EXPECT_FAILURE(d.store(d + dollars::literal(3), {"coinfold", 14}), &rt::constraint_error,
+  dollars d = dollars::from_count(9'999'999);
+  EXPECT_FAILURE(d.store(d + dollars::from_count(3), {"coinfold", 14}), &rt::constraint_error,
                  "coinfold:14 range check failed");
-  EXPECT_FAILURE(dollars::checked(-3, {"coinfold", 14}), &rt::constraint_error,
+  EXPECT_FAILURE((void)dollars::from_count(-3, {"coinfold", 14}), &rt::constraint_error,
                  "coinfold:14 range check failed");
   EXPECT_EQ(d.count(), 9'999'999);
 }
@@ -121,21 +127,25 @@ TEST(MoneyChecked, TheSiteOfAPlaceDropsItsDirectories) {
 TEST(Money64, TheTwinCarriesA64BitCount) {
   static_assert(std::is_same_v<ledger::rep, std::int64_t>);
   static_assert(std::is_same_v<dollars::rep, std::int32_t>);
-  static_assert(std::is_same_v<decltype(ledger{} + ledger{}), std::int64_t>);
-  const ledger big = ledger::checked(8'999'999'999'999'999'999);
+  static_assert(std::is_same_v<decltype(ledger{} + ledger{}), ledger::unconstrained>);
+  const ledger big = ledger::from_count(8'999'999'999'999'999'999);
   EXPECT_EQ(big.count(), 8'999'999'999'999'999'999);
-  // Addition has no check: the sum wraps in the 64-bit word.
-  EXPECT_EQ(big + big, static_cast<std::int64_t>(17'999'999'999'999'999'998ULL));
+  // Two values may overflow the 64-bit word: the sum is checked, never wrapped.
+  EXPECT_FAILURE((void)(big + big), &rt::constraint_error, overflow_here(__LINE__));
   ledger l = big;
   // The check compares in 64 bits: one past the top fails, however far past
   // the 32-bit range it lies.
   constexpr std::int64_t past_top = 9'000'000'000'000'000'001;
-  EXPECT_FAILURE(l.store(past_top), &rt::constraint_error, range_check_here(__LINE__));
+  // clang-format off
+  EXPECT_FAILURE(l.store(ledger::unconstrained::from_count(past_top)), &rt::constraint_error, range_check_here(__LINE__));
+  // clang-format on
   EXPECT_EQ(l, big);
-  l.store(-9'000'000'000'000'000'000);
+  l.store(ledger::from_count(-9'000'000'000'000'000'000));
   EXPECT_EQ(l.count(), -9'000'000'000'000'000'000);
-  EXPECT_FAILURE(ledger::checked(int64_min), &rt::constraint_error, range_check_here(__LINE__));
-  EXPECT_FAILURE(ledger::checked(int64_max, {"ledger", 3}), &rt::constraint_error,
+  // clang-format off
+  EXPECT_FAILURE((void)ledger::from_count(int64_min), &rt::constraint_error, range_check_here(__LINE__));
+  // clang-format on
+  EXPECT_FAILURE((void)ledger::from_count(int64_max, {"ledger", 3}), &rt::constraint_error,
                  "ledger:3 range check failed");
 }
 
@@ -145,37 +155,37 @@ TEST(MoneyText, ToStringGivesTheExactImage) {
     std::string text;
     const char* want;
   } cases[] = {
-      {"dollars, its own layout", to_string(dollars::literal(300'000)), "   3000.00"},
-      {"dollars zero", to_string(dollars::literal(0)), "      0.00"},
-      {"dollars top", to_string(dollars::literal(10'000'000)), " 100000.00"},
-      {"the driver's layout", to_string(dollars::literal(300'000), 10, 4), "      3000.0000"},
-      {"aft 0 gives one digit", to_string(dollars::literal(300'000), 10, 0), "      3000.0"},
-      {"fore 0", to_string(dollars::literal(300'000), 0, 0), "3000.0"},
-      {"exponent", to_string(dollars::literal(300'000), 1, 2, 3), "3.00E+03"},
-      {"zero with exponent", to_string(dollars::literal(0), 7, 2, 3), "      0.00E+00"},
-      {"rounded half away", to_string(dollars::literal(126), 1, 0, 2), "1.3E+0"},
-      {"more decimals than the scale", to_string(dollars::literal(12'345), 1, 6), "123.450000"},
-      {"negative, own layout", to_string(balance::literal(-5)), "   -0.005"},
-      {"negative, rounded", to_string(balance::literal(-5), 7, 2), "     -0.01"},
-      {"negative lowest", to_string(balance::literal(-1'000'000)), "-1000.000"},
-      {"negative scale", to_string(hundreds::literal(123)), "   12300.0"},
-      {"64-bit, own layout", to_string(ledger::checked(8'999'999'999'999'999'999)),
+      {"dollars, its own layout", to_string(dollars::from_count(300'000)), "   3000.00"},
+      {"dollars zero", to_string(dollars::from_count(0)), "      0.00"},
+      {"dollars top", to_string(dollars::from_count(10'000'000)), " 100000.00"},
+      {"the driver's layout", to_string(dollars::from_count(300'000), 10, 4), "      3000.0000"},
+      {"aft 0 gives one digit", to_string(dollars::from_count(300'000), 10, 0), "      3000.0"},
+      {"fore 0", to_string(dollars::from_count(300'000), 0, 0), "3000.0"},
+      {"exponent", to_string(dollars::from_count(300'000), 1, 2, 3), "3.00E+03"},
+      {"zero with exponent", to_string(dollars::from_count(0), 7, 2, 3), "      0.00E+00"},
+      {"rounded half away", to_string(dollars::from_count(126), 1, 0, 2), "1.3E+0"},
+      {"more decimals than the scale", to_string(dollars::from_count(12'345), 1, 6), "123.450000"},
+      {"negative, own layout", to_string(balance::from_count(-5)), "   -0.005"},
+      {"negative, rounded", to_string(balance::from_count(-5), 7, 2), "     -0.01"},
+      {"negative lowest", to_string(balance::from_count(-1'000'000)), "-1000.000"},
+      {"negative scale", to_string(hundreds::from_count(123)), "   12300.0"},
+      {"64-bit, own layout", to_string(ledger::from_count(8'999'999'999'999'999'999)),
        " 89999999999999999.99"},
-      {"64-bit, negative", to_string(ledger::checked(-9'000'000'000'000'000'000), 1, 2),
+      {"64-bit, negative", to_string(ledger::from_count(-9'000'000'000'000'000'000), 1, 2),
        "-90000000000000000.00"},
-      {"64-bit, exponent", to_string(ledger::checked(12'345), 1, 2, 5), "1.23E+0002"},
-      {"widest layout", to_string(dollars::literal(1), 255, 255, 255).substr(250, 10),
+      {"64-bit, exponent", to_string(ledger::from_count(12'345), 1, 2, 5), "1.23E+0002"},
+      {"widest layout", to_string(dollars::from_count(1), 255, 255, 255).substr(250, 10),
        "    1.0000"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     EXPECT_EQ(c.text, c.want);
   }
-  EXPECT_EQ(to_string(dollars::literal(1), 255, 255, 255).size(), 255u + 1 + 255 + 1 + 255);
+  EXPECT_EQ(to_string(dollars::from_count(1), 255, 255, 255).size(), 255u + 1 + 255 + 1 + 255);
 }
 
 TEST(MoneyText, AWidthOutsideTheFieldFailsAtTheCaller) {
-  const dollars d = dollars::literal(1);
+  const dollars d = dollars::from_count(1);
   EXPECT_FAILURE(to_string(d, 256, 2), &rt::constraint_error, range_check_here(__LINE__));
   EXPECT_FAILURE(to_string(d, 7, -1), &rt::constraint_error, range_check_here(__LINE__));
   EXPECT_FAILURE(to_string(d, 7, 2, 256), &rt::constraint_error, range_check_here(__LINE__));
@@ -209,9 +219,9 @@ TEST(MoneyParse, AWholeTextGivesItsAmount) {
     SCOPED_TRACE(c.label);
     EXPECT_EQ(dollars::parse(c.text).count(), c.count);
   }
-  EXPECT_EQ(balance::parse("-1000.000"), balance::literal(-1'000'000));
-  EXPECT_EQ(balance::parse(" -0.005"), balance::literal(-5));
-  EXPECT_EQ(hundreds::parse("12300.0"), hundreds::literal(123));
+  EXPECT_EQ(balance::parse("-1000.000"), balance::from_count(-1'000'000));
+  EXPECT_EQ(balance::parse(" -0.005"), balance::from_count(-5));
+  EXPECT_EQ(hundreds::parse("12300.0"), hundreds::from_count(123));
   EXPECT_EQ(ledger::parse("-90000000000000000.00").count(), -9'000'000'000'000'000'000);
   EXPECT_EQ(ledger::parse("89999999999999999.99").count(), 8'999'999'999'999'999'999);
 }
@@ -239,9 +249,9 @@ TEST(MoneyParse, ATextThatIsNotOneLiteralFailsAsTheStringInput) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    dollars d = dollars::literal(7);
+    dollars d = dollars::from_count(7);
     EXPECT_FAILURE(d = dollars::parse(c.text), c.identity, c.message);
-    EXPECT_EQ(d, dollars::literal(7));
+    EXPECT_EQ(d, dollars::from_count(7));
   }
   EXPECT_FAILURE(ledger::parse("abc"), &rt::data_error, "a-tideau:145");
   EXPECT_FAILURE(ledger::parse("1.00 x"), &rt::data_error, "a-tigeau:64");
@@ -263,7 +273,7 @@ TEST(MoneyParse, ToStringReadsBackAsTheSameAmount) {
                                         100, 12'345, 300'000, 9'999'999, 10'000'000};
   for (const std::int32_t count : dollar_counts) {
     SCOPED_TRACE(count);
-    const dollars d = dollars::checked(count);
+    const dollars d = dollars::from_count(count);
     EXPECT_EQ(dollars::parse(to_string(d)), d);
     EXPECT_EQ(dollars::parse(to_string(d, 1, 10, 3)), d);
     EXPECT_EQ(dollars::parse(to_string(d, 0, 5)), d);
@@ -271,7 +281,7 @@ TEST(MoneyParse, ToStringReadsBackAsTheSameAmount) {
   const std::int32_t balance_counts[] = {-1'000'000, -999'999, -5, -1, 0, 1, 999'999, 1'000'000};
   for (const std::int32_t count : balance_counts) {
     SCOPED_TRACE(count);
-    const balance b = balance::checked(count);
+    const balance b = balance::from_count(count);
     EXPECT_EQ(balance::parse(to_string(b)), b);
     EXPECT_EQ(balance::parse(to_string(b, 1, 10, 2)), b);
   }
@@ -279,13 +289,13 @@ TEST(MoneyParse, ToStringReadsBackAsTheSameAmount) {
                                         8'999'999'999'999'999'999};
   for (const std::int64_t count : ledger_counts) {
     SCOPED_TRACE(count);
-    const ledger l = ledger::checked(count);
+    const ledger l = ledger::from_count(count);
     EXPECT_EQ(ledger::parse(to_string(l)), l);
     EXPECT_EQ(ledger::parse(to_string(l, 1, 20, 3)), l);
   }
   for (const std::int32_t count : {0, 1, 123, 1000}) {
     SCOPED_TRACE(count);
-    const hundreds h = hundreds::checked(count);
+    const hundreds h = hundreds::from_count(count);
     EXPECT_EQ(hundreds::parse(to_string(h)), h);
   }
 }
@@ -293,7 +303,7 @@ TEST(MoneyParse, ToStringReadsBackAsTheSameAmount) {
 // Out of memory for the text is storage_error, which handlers of failures
 // take.
 TEST(MoneyText, NoMemoryForTheTextIsStorageError) {
-  const auto wide = [] { return to_string(dollars::literal(300'000), 40, 2); };
+  const auto wide = [] { return to_string(dollars::from_count(300'000), 40, 2); };
   EXPECT_FAILURE(
       {
         coinfold::testing::refused_allocations refused;

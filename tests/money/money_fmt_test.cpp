@@ -19,7 +19,7 @@ using ledger =
     money::fixed_decimal_64<2, -9'000'000'000'000'000'000, 9'000'000'000'000'000'000, 18, 2>;
 
 TEST(MoneyFmt, TheFieldFormatChoosesForeAftAndExp) {
-  const dollars total = dollars::literal(300'000);
+  const dollars total = dollars::from_count(300'000);
   struct {
     const char* label;
     std::string text;
@@ -33,12 +33,12 @@ TEST(MoneyFmt, TheFieldFormatChoosesForeAftAndExp) {
       {"exponent", fmt::format("{:1.2e3}", total), "3.00E+03"},
       {"exponent only", fmt::format("{:e1}", total), "      3.00E+3"},
       {"e0 is the plain form", fmt::format("{:e0}", total), "   3000.00"},
-      {"zero", fmt::format("{:7.2e3}", dollars::literal(0)), "      0.00E+00"},
-      {"rounded", fmt::format("{:1.0e2}", dollars::literal(126)), "1.3E+0"},
-      {"negative", fmt::format("{}", balance::literal(-5)), "   -0.005"},
-      {"64-bit", fmt::format("{}", ledger::checked(8'999'999'999'999'999'999)),
+      {"zero", fmt::format("{:7.2e3}", dollars::from_count(0)), "      0.00E+00"},
+      {"rounded", fmt::format("{:1.0e2}", dollars::from_count(126)), "1.3E+0"},
+      {"negative", fmt::format("{}", balance::from_count(-5)), "   -0.005"},
+      {"64-bit", fmt::format("{}", ledger::from_count(8'999'999'999'999'999'999)),
        " 89999999999999999.99"},
-      {"in a sentence", fmt::format("total {:1} of {:.0}", total, dollars::literal(5)),
+      {"in a sentence", fmt::format("total {:1} of {:.0}", total, dollars::from_count(5)),
        "total 3000.00 of       0.1"},
   };
   for (const auto& c : cases) {
@@ -48,8 +48,8 @@ TEST(MoneyFmt, TheFieldFormatChoosesForeAftAndExp) {
 }
 
 TEST(MoneyFmt, TheTextIsToStrings) {
-  const dollars values[] = {dollars::literal(0), dollars::literal(1), dollars::literal(9'999'999),
-                            dollars::literal(10'000'000)};
+  const dollars values[] = {dollars::from_count(0), dollars::from_count(1),
+                            dollars::from_count(9'999'999), dollars::from_count(10'000'000)};
   for (const dollars d : values) {
     SCOPED_TRACE(d.count());
     EXPECT_EQ(fmt::format("{}", d), to_string(d));
@@ -62,7 +62,8 @@ TEST(MoneyFmt, ABadFieldFormatIsAFormatError) {
                            "{:.300}", "{:7.2e}", "{:+}", "{:7.2x}"};
   for (const char* format : formats) {
     SCOPED_TRACE(format);
-    EXPECT_THROW((void)fmt::format(fmt::runtime(format), dollars::literal(1)), fmt::format_error);
+    EXPECT_THROW((void)fmt::format(fmt::runtime(format), dollars::from_count(1)),
+                 fmt::format_error);
   }
 }
 

@@ -97,7 +97,7 @@ TEST(DollarInput, FromAFile) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.label) + (piped ? " (pipe)" : " (file)"));
       input in(c.text, piped);
-      dollars item = dollars::literal(4242);
+      dollars item = dollars::from_count(4242);
       if (c.failure) {
         EXPECT_FAILURE(dollar_io.get(in.file, item, c.width), c.failure, c.message);
         EXPECT_EQ(item.count(), 4242);
@@ -111,7 +111,7 @@ TEST(DollarInput, FromAFile) {
 }
 
 TEST(DollarInput, FileState) {
-  dollars item = dollars::literal(1);
+  dollars item = dollars::from_count(1);
   tio::text_afcb* closed = nullptr;
   EXPECT_FAILURE(dollar_io.get(closed, item), &rt::status_error, "s-fileio:174");
   coinfold::testing::temp_dir dir;
@@ -167,7 +167,7 @@ TEST(DollarInput, FromAString) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    dollars item = dollars::literal(4242);
+    dollars item = dollars::from_count(4242);
     int last = 77;
     if (c.failure) {
       EXPECT_FAILURE(dollar_io.get(c.text, item, last), c.failure, c.message);
@@ -201,7 +201,7 @@ TEST(DollarInput, MessagesNameTheInstance) {
 
 TEST(DollarInput, WidthOutsideTheFieldRange) {
   input in("12");
-  dollars item = dollars::literal(3);
+  dollars item = dollars::from_count(3);
   // The call on a line of its own: compilers give a call that a macro spans
   // different lines.
   const std::string where = "money_input_test:" + std::to_string(__LINE__ + 1);
@@ -218,9 +218,9 @@ struct big_amount {
   static constexpr int aft = 4;
   std::int64_t n = 0;
   std::int64_t count() const { return n; }
-  void store(std::int64_t v, coinfold::decimal::store_site where) {
+  static big_amount from_count(std::int64_t v, coinfold::decimal::store_site where) {
     if (v < 0 || v > 100'000'000'000'000'000) rt::rcheck_12(where.file, where.line);
-    n = v;
+    return {v};
   }
 };
 
@@ -260,7 +260,7 @@ void round_trip(std::int32_t count, std::int32_t (*amount)(std::int32_t)) {
   tio::open(out, tio::out_file, std::fopen(path.c_str(), "w"));
   constexpr int per_line = 8;
   for (std::int32_t i = 0; i < count; ++i) {
-    dollar_io.put(out, dollars::checked(amount(i), {"round_trip", 1}));
+    dollar_io.put(out, dollars::from_count(amount(i), {"round_trip", 1}));
     if (i % per_line == per_line - 1) tio::new_line(out);
   }
   tio::close(out);

@@ -12,10 +12,10 @@ namespace {
 
 void scenario() {
   coinfold::decimal::decimal_io<money::dollars> dollar_io("coinfold:6");
-  money::dollars total = money::dollars::literal(9'999'990);
+  money::dollars total = money::dollars::from_count(9'999'990);
   dollar_io.put(total);
   tio::put(" ");
-  money::accumulate(total, money::dollars::literal(3), 100'000);
+  money::accumulate(total, money::dollars::from_count(3), 100'000);
 }
 
 }  // namespace

@@ -1,0 +1,118 @@
+// Splitting an amount into parts that add up to it exactly: into n equal
+// parts, or in proportion to whole-number ratios. What a part cannot take
+// whole goes one unit at a time to the parts in order from the first.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <iterator>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include <coinfold/money/dollars.h>
+
+namespace coinfold::money {
+
+namespace detail {
+
+// A part of the given count in the type of the total: range-checked for a
+// fixed-point type (a range without 0 may refuse a part), and within the
+// total's bound for an unconstrained one, as every part lies between 0 and
+// the total.
+template <fixed_operand X>
+constexpr X part_of(typename X::rep count, const source_place& where) {
+  if constexpr (is_fixed_decimal<X>)
+    return X::from_count(count, where);
+  else
+    return arith::make<X>(count);
+}
+
+// The parts of total for shares of it given as numerators over one
+// denominator, truncated toward zero, with the remainder spread over the
+// parts whose share is not 0.
+template <fixed_operand X>
+std::vector<X> split(X total, const std::vector<wide>& shares, wide denominator,
+                     const source_place& where) {
+  using R = typename X::rep;
+  const wide whole = total.count();
+  std::vector<R> counts;
+  counts.reserve(shares.size());
+  wide given = 0;
+  for (const wide share : shares) {
+    const wide count = whole * share / denominator;
+    counts.push_back(static_cast<R>(count));
+    given += count;
+  }
+  // Each truncated part lost less than one unit, so the remainder is below
+  // the number of parts with a share and spreads over them in one pass.
+  wide rest = whole - given;
+  const R unit = rest < 0 ? R(-1) : R(1);
+  for (std::size_t i = 0; i < counts.size() && rest != 0; ++i) {
+    if (shares[i] == 0) continue;
+    counts[i] = static_cast<R>(counts[i] + unit);
+    rest -= unit;
+  }
+  std::vector<X> parts;
+  parts.reserve(counts.size());
+  for (const R count : counts) parts.push_back(part_of<X>(count, where));
+  return parts;
+}
+
+}  // namespace detail
+
+// total in n parts as equal as the unit allows: the first |r| parts, r the
+// remainder of the count by n, have one unit more (one unit less for a
+// negative total). An n below 1 fails the range check at the caller's place.
+template <fixed_operand X, fixed_multiplier N>
+[[nodiscard]] std::vector<X> allocate(X total, N n, source_place where = source_place::current()) {
+  if (n < 1) detail::range_check_failed(where);
+  const auto parts = static_cast<std::size_t>(n);
+  return detail::split(total, std::vector<detail::wide>(parts, 1), static_cast<detail::wide>(n),
+                       where);
+}
+
+namespace detail {
+
+// The parts of total in proportion to the ratios first .. last.
+template <fixed_operand X, class Iterator>
+std::vector<X> allocate_by(X total, Iterator first, Iterator last, const source_place& where) {
+  std::vector<wide> shares;
+  wide sum = 0;
+  for (; first != last; ++first) {
+    const auto ratio = *first;
+    if constexpr (std::is_signed_v<decltype(ratio)>) {
+      if (ratio < 0) range_check_failed(where);
+    }
+    shares.push_back(static_cast<wide>(ratio));
+    sum += static_cast<wide>(ratio);
+  }
+  if (sum == 0) range_check_failed(where);
+  return split(total, shares, sum, where);
+}
+
+}  // namespace detail
+
+// total in parts proportional to ratios (a container of integers): part i
+// is total * ratios[i] / (the sum of ratios), truncated toward zero, and the
+// units that truncation left over go one each to the parts in order from
+// the first, passing over the parts of ratio 0 (which stay 0). A negative
+// ratio, or ratios that are all 0 (or none), fail the range check at the
+// caller's place.
+template <fixed_operand X, class Ratios>
+requires requires(const Ratios& r) {
+  std::begin(r);
+  std::end(r);
+} && fixed_multiplier<std::remove_cvref_t<decltype(*std::begin(std::declval<const Ratios&>()))>>
+[[nodiscard]] std::vector<X> allocate(X total, const Ratios& ratios,
+                                      source_place where = source_place::current()) {
+  return detail::allocate_by(total, std::begin(ratios), std::end(ratios), where);
+}
+
+template <fixed_operand X>
+[[nodiscard]] std::vector<X> allocate(X total, std::initializer_list<std::int64_t> ratios,
+                                      source_place where = source_place::current()) {
+  return detail::allocate_by(total, ratios.begin(), ratios.end(), where);
+}
+
+}  // namespace coinfold::money

@@ -1,0 +1,47 @@
+# Run with cmake -P. MODE fail: SOURCE compiled with -DCASE_<CASE> must fail
+# with a diagnostic matching EXPECT (and with CASE none it must compile).
+# MODE asm: SOURCE compiled to assembly; each function in ABSENT must not
+# mention the overflow check, each in PRESENT must.
+# Also: CXX (the compiler), INCLUDE (the include root), OUT (a work file).
+set(flags -std=c++20 -I${INCLUDE})
+if(MODE STREQUAL "fail")
+  execute_process(COMMAND ${CXX} ${flags} -fsyntax-only -DCASE_${CASE} ${SOURCE}
+                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(CASE STREQUAL "none")
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR "the right code does not compile:\n${out}")
+    endif()
+  elseif(status EQUAL 0)
+    message(FATAL_ERROR "case ${CASE} compiles")
+  elseif(NOT out MATCHES "${EXPECT}")
+    message(FATAL_ERROR "case ${CASE} fails, but not with '${EXPECT}':\n${out}")
+  endif()
+elseif(MODE STREQUAL "asm")
+  execute_process(COMMAND ${CXX} ${flags} -O2 -S -o ${OUT} ${SOURCE}
+                  RESULT_VARIABLE status ERROR_VARIABLE out)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${SOURCE} does not compile:\n${out}")
+  endif()
+  file(READ ${OUT} code)
+  # A function's code runs from its label to its .size directive.
+  function(body name result)
+    if(NOT code MATCHES "\n${name}:(.*)\n[ \t]*\\.size[ \t]+${name},")
+      message(FATAL_ERROR "no function ${name} in the assembly")
+    endif()
+    set(${result} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+  endfunction()
+  foreach(f IN LISTS ABSENT)
+    body(${f} b)
+    if(b MATCHES "overflow_check_failed")
+      message(FATAL_ERROR "${f} has an overflow check:${b}")
+    endif()
+  endforeach()
+  foreach(f IN LISTS PRESENT)
+    body(${f} b)
+    if(NOT b MATCHES "overflow_check_failed")
+      message(FATAL_ERROR "${f} has no overflow check:${b}")
+    endif()
+  endforeach()
+else()
+  message(FATAL_ERROR "MODE is fail or asm")
+endif()
