@@ -5,6 +5,7 @@ coinfold_add_test(money_api_test
 # Text into buffers and back, strict parsing, standard streams.
 coinfold_add_test(money_chars_test
   SOURCES money_chars_test.cpp money_ostream_test.cpp money_field_format_test.cpp
+    money_std_format_test.cpp
     ../support/allocation_count.cpp
   LIBS coinfold_money)
 # The strict parse's fuzz target over its seed corpus and the inputs it has
