@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -43,8 +44,10 @@ void set_current_from_exception() noexcept;
 }  // namespace detail
 
 // The one propagation type. It holds the identity only; the message and the
-// call chain are in current_occurrence().
-class failure {
+// call chain are in current_occurrence(). It is a std::exception, so that a
+// standard handler takes it too; the run time's own handlers test for a
+// failure before they test for std::exception.
+class failure : public std::exception {
  public:
   explicit failure(exception_id id) noexcept : id_(id) {}
   // The form a raise throws: built in the exception object once it exists.
@@ -56,7 +59,7 @@ class failure {
   // current occurrence when it is of this identity (the name alone
   // otherwise), into a buffer of the calling thread that the next what() on
   // the thread overwrites. A name is cut to its first 256 characters.
-  const char* what() const noexcept;
+  const char* what() const noexcept override;
 
  private:
   exception_id id_;

@@ -81,6 +81,20 @@ void scenario() {
   if (s == "bad_alloc") throw std::bad_alloc();
   if (s == "std_exception") throw std::runtime_error("not a failure");
   if (s == "foreign") throw 42;
+  if (s == "std_handler") {
+    try {
+      rt::rcheck_12("coinfold", 14);
+    } catch (const std::exception& e) {
+      std::printf("%s\n", e.what());
+    }
+  }
+  if (s == "std_handler_rethrows") {
+    try {
+      rt::raise_exception(&rt::data_error, "a-tigeau:59");
+    } catch (const std::exception&) {
+      throw;
+    }
+  }
   if (s == "exit_status_7") rt::set_exit_status(7);
   if (s == "cleanup") {
     says_on_exit guard{"cleanup ran\n"};

@@ -36,6 +36,8 @@ TEST(StartupProcess, ReportsAndStatus) {
       {"bad_alloc", "", "\nraised STORAGE_ERROR\n", 1},
       {"std_exception", "", "\nraised PROGRAM_ERROR : not a failure\n", 1},
       {"foreign", "", "\nraised PROGRAM_ERROR\n", 1},
+      {"std_handler", "CONSTRAINT_ERROR : coinfold:14 range check failed\n", "", 0},
+      {"std_handler_rethrows", "", "\nraised RUNTIME.IO_EXCEPTIONS.DATA_ERROR : a-tigeau:59\n", 1},
       {"exit_status_7", "", "", 7},
       {"cleanup", "cleanup ran\n", "\nraised CONSTRAINT_ERROR : coinfold:14 range check failed\n",
        1},
