@@ -51,8 +51,8 @@ inline void set_image(std::int64_t v, char* s, int& p, int scale, int fore, int 
 // length is known only when it is written, and nothing reaches the file before the field
 // checks have passed.
 template <class Int, auto image_length>
-[[gnu::always_inline]] inline void put_image(text_io::text_afcb* file, Int item, int fore,
-                                             int aft, int exp, std::int32_t scale) {
+[[gnu::always_inline]] inline void put_image(text_io::text_afcb* file, Int item, int fore, int aft,
+                                             int exp, std::int32_t scale) {
   int p = 0;
   if (image_bound(fore, aft, exp, scale) <= work_size) {
     char work[work_size];
@@ -75,8 +75,9 @@ void puts_image(std::span<char> to, Int item, int aft, int exp, std::int32_t sca
   const long long a = std::max(1, aft);
   const long long fore = exp > 0 ? length - a - exp - 2 : length - a - 1;
   if (fore < 1) runtime::raise_exception_always(&runtime::layout_error, no_room);
-  // The length is known before anything is written, so the image goes
-  // straight into the target and a failure leaves the target as it was.
+  // The length is known before anything is written, from the value's digit count and the
+  // layout, so the image is laid out once, straight into the target, and a failure leaves the
+  // target as it was.
   if (fore > INT_MAX || image_length(item, scale, static_cast<int>(fore), aft, exp) > length)
     runtime::raise_exception_always(&runtime::layout_error, too_long);
   int p = 0;
@@ -165,12 +166,6 @@ std::int64_t gets_lld(std::string_view from, int& last, std::int32_t scale) {
 
 void put_dec(text_io::text_afcb* file, std::int32_t item, field fore, field aft, field exp,
              std::int32_t scale) {
-  // The layout that every amount of the money program is printed with gets its own copy of
-  // the path, compiled for those widths; every other layout takes them at run time.
-  if (fore == 10 && aft == 4 && exp == 0 && scale == 2) {
-    put_image<std::int32_t, image_length_decimal>(file, item, 10, 4, 0, 2);
-    return;
-  }
   put_image<std::int32_t, image_length_decimal>(file, item, fore, aft, exp, scale);
 }
 

@@ -38,7 +38,13 @@ std::int64_t decimal_digits_length(const char* digs, int nd, int scale, int fore
 // or "-".
 std::string image_decimal(std::int32_t v, int scale);
 
-// The number of characters set_image_decimal appends for these arguments.
-std::int64_t image_length_decimal(std::int32_t v, int scale, int fore, int aft, int exp) noexcept;
+// The number of characters set_image_decimal appends for these arguments, from the value's
+// digit count and the layout alone.
+[[gnu::always_inline]] inline std::int64_t image_length_decimal(std::int32_t v, int scale, int fore,
+                                                                int aft, int exp) noexcept {
+  const std::uint32_t u =
+      v < 0 ? 0u - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
+  return image_fast::image_length(u, v < 0, scale, fore, aft, exp);
+}
 
 }  // namespace coinfold::decimal

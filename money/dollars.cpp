@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstddef>
+#include <span>
 
 #include <coinfold/decimal/decimal_aux.h>
 #include <coinfold/decimal/generic_aux.h>
@@ -15,13 +16,27 @@ namespace coinfold::money {
 
 namespace {
 
-// The image is measured first, so the string is made once at its length.
+// The image is measured from the value's digit count and the layout, then laid out once: into
+// to when it fits there, giving its length; 0, with nothing written, when it does not.
+template <class Int, auto image_length, auto set_image>
+std::size_t text_into(std::span<char> to, Int count, int scale, int fore, int aft, int exp) {
+  const std::int64_t n = image_length(count, scale, fore, aft, exp);
+  if (n > static_cast<std::int64_t>(to.size())) return 0;
+  int p = 0;
+  set_image(count, to.data(), p, scale, fore, aft, exp);
+  return static_cast<std::size_t>(p);
+}
+
+// Through a buffer on the stack, so that the string is made once from the finished image; an
+// image longer than the buffer (only at a Scale far below zero) is laid out in the string.
 template <class Int, auto image_length, auto set_image>
 std::string text(Int count, int scale, int fore, int aft, int exp) {
+  char work[text_room];
+  const std::size_t n = text_into<Int, image_length, set_image>(work, count, scale, fore, aft, exp);
+  if (n != 0) return std::string(work, n);
   std::string s(static_cast<std::size_t>(image_length(count, scale, fore, aft, exp)), '\0');
   int p = 0;
   set_image(count, s.data(), p, scale, fore, aft, exp);
-  s.resize(static_cast<std::size_t>(p));
   return s;
 }
 
@@ -84,6 +99,18 @@ std::string decimal_text(std::int32_t count, int scale, int fore, int aft, int e
 std::string decimal_text(std::int64_t count, int scale, int fore, int aft, int exp) {
   return text<std::int64_t, decimal::image_length_long_long_decimal,
               decimal::set_image_long_long_decimal>(count, scale, fore, aft, exp);
+}
+
+std::size_t decimal_text(std::span<char> to, std::int32_t count, int scale, int fore, int aft,
+                         int exp) {
+  return text_into<std::int32_t, decimal::image_length_decimal, decimal::set_image_decimal>(
+      to, count, scale, fore, aft, exp);
+}
+
+std::size_t decimal_text(std::span<char> to, std::int64_t count, int scale, int fore, int aft,
+                         int exp) {
+  return text_into<std::int64_t, decimal::image_length_long_long_decimal,
+                   decimal::set_image_long_long_decimal>(to, count, scale, fore, aft, exp);
 }
 
 }  // namespace coinfold::money

@@ -60,7 +60,10 @@ struct fmt::formatter<coinfold::money::basic_fixed_decimal<R, S, F, L, Fo, A>> {
   template <class FormatContext>
   auto format(coinfold::money::basic_fixed_decimal<R, S, F, L, Fo, A> x, FormatContext& ctx) const
       -> decltype(ctx.out()) {
-    const std::string text = coinfold::money::decimal_text(x.count(), S, fore, aft, exp);
-    return std::copy(text.begin(), text.end(), ctx.out());
+    char text[coinfold::money::text_room];
+    if (const std::size_t n = coinfold::money::decimal_text(text, x.count(), S, fore, aft, exp))
+      return std::copy(text, text + n, ctx.out());
+    const std::string long_text = coinfold::money::decimal_text(x.count(), S, fore, aft, exp);
+    return std::copy(long_text.begin(), long_text.end(), ctx.out());
   }
 };

@@ -5,8 +5,11 @@
 #include <fmt/format.h>
 
 #include <cstdint>
+#include <random>
 #include <string>
+#include <vector>
 
+#include <coinfold/decimal/img_dec.h>
 #include <coinfold/money/dollars.h>
 #include <coinfold/money/fmt.h>
 
@@ -55,6 +58,45 @@ TEST(MoneyFmt, TheTextIsToStrings) {
     EXPECT_EQ(fmt::format("{}", d), to_string(d));
     EXPECT_EQ(fmt::format("{:255.255e255}", d), to_string(d, 255, 255, 255));
   }
+}
+
+// The formatter writes the layout step's image byte for byte, at Scale 0 .. 4 and over a
+// grid of field formats, into a string and into a plain buffer.
+template <int Scale>
+void expect_laid_out_images(const std::vector<std::int32_t>& counts) {
+  using amount = money::fixed_decimal<Scale, -2147483647 - 1, 2147483647, 7, 2>;
+  for (int fore : {0, 1, 2, 7, 10, 12, 20}) {
+    for (int aft = 0; aft <= 6; ++aft) {
+      for (int exp : {0, 1, 2, 3}) {
+        const std::string format = fmt::format("{{:{}.{}e{}}}", fore, aft, exp);
+        for (std::int32_t c : counts) {
+          SCOPED_TRACE(::testing::Message()
+                       << "count " << c << " scale " << Scale << " format " << format);
+          char laid_out[64];
+          int p = 0;
+          coinfold::decimal::set_image_decimal_laid_out(c, laid_out, p, Scale, fore, aft, exp);
+          const std::string want(laid_out, static_cast<std::size_t>(p));
+          const amount x = amount::checked(c);
+          ASSERT_EQ(fmt::format(fmt::runtime(format), x), want);
+          char out[80];
+          char* const end = fmt::format_to(out, fmt::runtime(format), x);
+          ASSERT_EQ(std::string(out, end), want);
+        }
+      }
+    }
+  }
+}
+
+TEST(MoneyFmt, EveryFieldFormatIsTheLaidOutImage) {
+  std::mt19937 rng(4004);
+  std::vector<std::int32_t> counts = {
+      0, 1, -1, 5, -5, 995, -995, 99'999, 300'000, 2147483647, -2147483647 - 1};
+  for (int i = 0; i < 8; ++i) counts.push_back(static_cast<std::int32_t>(rng()));
+  expect_laid_out_images<0>(counts);
+  expect_laid_out_images<1>(counts);
+  expect_laid_out_images<2>(counts);
+  expect_laid_out_images<3>(counts);
+  expect_laid_out_images<4>(counts);
 }
 
 TEST(MoneyFmt, ABadFieldFormatIsAFormatError) {
