@@ -143,6 +143,48 @@ void bm_put_dec_file(benchmark::State& state) {
 }
 BENCHMARK(bm_put_dec_file)->Name("put_dec_file");
 
+// The same lines into a file created anew for each pass (removed after it, outside the
+// timing): opening, writing the 64 KiB and closing, for every contender.
+void bm_put_dec_new_file(benchmark::State& state) {
+  struct paths {
+    std::string p[3] = {scratch_path("new-put"), scratch_path("new-printf"),
+                        scratch_path("new-fmt")};
+  } ps;
+  cb::interleaved run(state,
+                      {{"put_dec",
+                        [](void* c) {
+                          tio::text_afcb* file = nullptr;
+                          tio::open(file, tio::out_file,
+                                    std::fopen(static_cast<paths*>(c)->p[0].c_str(), "w"));
+                          put_dec_lines(file);
+                          tio::close(file);
+                        },
+                        &ps},
+                       {"fprintf",
+                        [](void* c) {
+                          std::FILE* f = std::fopen(static_cast<paths*>(c)->p[1].c_str(), "w");
+                          fprintf_lines(f);
+                          std::fclose(f);
+                        },
+                        &ps},
+                       {"fmt_print",
+                        [](void* c) {
+                          std::FILE* f = std::fopen(static_cast<paths*>(c)->p[2].c_str(), "w");
+                          fmt_print_lines(f);
+                          std::fclose(f);
+                        },
+                        &ps}},
+                      static_cast<double>(amounts().size()));
+  bool same = true;
+  run.run([&](std::size_t i) {
+    if (slurp(ps.p[i]) != ready_lines()) same = false;
+    std::remove(ps.p[i].c_str());
+  });
+  run.report();
+  if (!same) state.SkipWithError("put_dec, fprintf and fmt::print disagree");
+}
+BENCHMARK(bm_put_dec_new_file)->Name("put_dec_new_file");
+
 // The put_dec grid: every layout of Fore 1 .. 20, Aft 0 .. 6, Exp 0 and 2 and Scale 0 .. 4,
 // put_dec and new_line beside fprintf and fmt::print of the same amounts as doubles, each cell
 // in rotated rounds over the same 512 amounts, each contender to its own stdio-buffered file.
