@@ -113,7 +113,9 @@ template <class U>
 // one, two at a time from the digit-pair table: the scale's digits after the point, the rest
 // before it; an integer part wider than fore widens the field, as in the layout step. The
 // magnitude is taken in unsigned arithmetic, which -2147483648 survives. Gives false, having
-// written nothing, for any other scale.
+// written nothing, for any other scale, and, when Widen is false, for an integer part (with its
+// sign) wider than fore: then the image would be longer than fore + 1 + A characters.
+template <bool Widen = true>
 [[gnu::always_inline]] inline bool set_plain(std::int32_t v, char* s, int& p, int scale, int fore,
                                              int aft) {
   const int a = aft > 1 ? aft : 1;
@@ -130,6 +132,7 @@ template <class U>
   // The digits before the point (at least the one "0") and the sign take fore, or more.
   const int room = fore - minus;
   if (room < 1 || (room + scale < 10 && u >= powers_of_ten[room + scale])) {
+    if constexpr (!Widen) return false;
     const int whole = digit_count(u) - scale;
     fore = (whole > 1 ? whole : 1) + minus;
   }

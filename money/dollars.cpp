@@ -16,12 +16,15 @@ namespace coinfold::money {
 
 namespace {
 
-// The image is measured from the value's digit count and the layout, then laid out once: into
-// to when it fits there, giving its length; 0, with nothing written, when it does not.
+// The image laid out once into to when it fits there, giving its length; 0, with nothing
+// written, when it does not. Its length comes from the value's digit count and the layout.
 template <class Int, auto image_length, auto set_image>
 std::size_t text_into(std::span<char> to, Int count, int scale, int fore, int aft, int exp) {
-  const std::int64_t n = image_length(count, scale, fore, aft, exp);
-  if (n > static_cast<std::int64_t>(to.size())) return 0;
+  // When the layout alone leaves room for any value, the image is not measured.
+  const auto room = static_cast<std::int64_t>(to.size());
+  if (decimal::image_length_bound(scale, fore, aft, exp) > room &&
+      image_length(count, scale, fore, aft, exp) > room)
+    return 0;
   int p = 0;
   set_image(count, to.data(), p, scale, fore, aft, exp);
   return static_cast<std::size_t>(p);
