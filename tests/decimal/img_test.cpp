@@ -535,8 +535,10 @@ TEST(ImageDecimal, LengthFromTheDigitCountIsTheCountedLength) {
   std::vector<std::int64_t> values = {int64_min, int64_min + 1, int64_max};
   for (std::int32_t v : edge_values()) values.push_back(v);
   std::mt19937_64 rng(31337);
-  for (std::int64_t t = 10; t <= 1000000000000000000; t *= 10) {
-    for (std::int64_t v : {t - 1, t, 95 * (t / 10), -(t - 1), -t,
+  for (std::int64_t t = 10; t > 0; t = t < int64_max / 10 ? t * 10 : 0) {
+    // 9.5 t passes the 64-bit range at the last t.
+    const std::int64_t nine_and_a_half = t < int64_max / 10 ? 95 * (t / 10) : t + t / 2;
+    for (std::int64_t v : {t - 1, t, nine_and_a_half, -(t - 1), -t,
                            static_cast<std::int64_t>(rng() % static_cast<std::uint64_t>(t))})
       values.push_back(v);
     // Nines and then a 5: rounding the 5 away carries to exactly the next power of ten.
