@@ -113,27 +113,27 @@ void BM_get_characters(benchmark::State& state) {
     std::size_t chars;
     std::size_t sum[2];
   } c{file, peer, chars, {}};
-  cb::interleaved run(
-      state,
-      {{"get",
-        [](void* p) {
-          auto& x = *static_cast<context*>(p);
-          unsigned sum = 0;
-          tio::text_afcb* const f = x.file;
-          for (std::size_t i = 0; i < x.chars; ++i) sum += static_cast<unsigned char>(tio::get(f));
-          x.sum[0] = sum;
-        },
-        &c},
-       {"getc_unlocked",
-        [](void* p) {
-          auto& x = *static_cast<context*>(p);
-          unsigned sum = 0;
-          for (int ch; (ch = getc_unlocked(x.peer)) != EOF;)
-            if (ch != '\n') sum += static_cast<unsigned>(ch);
-          x.sum[1] = sum;
-        },
-        &c}},
-      static_cast<double>(chars));
+  cb::interleaved run(state,
+                      {{"get",
+                        [](void* p) {
+                          auto& x = *static_cast<context*>(p);
+                          unsigned sum = 0;
+                          tio::text_afcb* const f = x.file;
+                          for (std::size_t i = 0; i < x.chars; ++i)
+                            sum += static_cast<unsigned char>(tio::get(f));
+                          x.sum[0] = sum;
+                        },
+                        &c},
+                       {"getc_unlocked",
+                        [](void* p) {
+                          auto& x = *static_cast<context*>(p);
+                          unsigned sum = 0;
+                          for (int ch; (ch = getc_unlocked(x.peer)) != EOF;)
+                            if (ch != '\n') sum += static_cast<unsigned>(ch);
+                          x.sum[1] = sum;
+                        },
+                        &c}},
+                      static_cast<double>(chars));
   bool wrong = false;
   run.run([&](std::size_t i) {
     if (c.sum[i] != static_cast<unsigned>(expected)) wrong = true;
@@ -162,7 +162,8 @@ void BM_get_line(benchmark::State& state) {
   const std::string text = make_text(lines, 80, 80);
   const std::string path = write_file("get-line", text);
   std::size_t expected = 0;
-  for (std::size_t i = 0; i < lines; ++i) expected += 80 + static_cast<unsigned char>(text[i * 81 + 79]);
+  for (std::size_t i = 0; i < lines; ++i)
+    expected += 80 + static_cast<unsigned char>(text[i * 81 + 79]);
   std::ifstream stream(path);
   reading r{open_input(path), std::fopen(path.c_str(), "r"), &stream, expected};
   char* buffer = nullptr;
@@ -205,13 +206,13 @@ void BM_get_line(benchmark::State& state) {
     }
     r.sum = sum;
   };
-  cb::interleaved run(state,
-                      {cb::make_contender("get_line", get_line_string),
-                       cb::make_contender("get_line_span", get_line_span),
-                       cb::make_contender("getline", getline_c),
-                       cb::make_contender("std_getline", std_getline),
-                       cb::make_contender("std_getline_new_string", std_getline_new_string)},
-                      static_cast<double>(lines));
+  cb::interleaved run(
+      state,
+      {cb::make_contender("get_line", get_line_string),
+       cb::make_contender("get_line_span", get_line_span), cb::make_contender("getline", getline_c),
+       cb::make_contender("std_getline", std_getline),
+       cb::make_contender("std_getline_new_string", std_getline_new_string)},
+      static_cast<double>(lines));
   run.run([&](std::size_t i) {
     if (i <= 1 && r.file->line != lines + 1) r.wrong = true;
     check_and_rewind(r, i);

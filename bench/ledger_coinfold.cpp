@@ -21,8 +21,8 @@ namespace money = coinfold::money;
 namespace tio = coinfold::text_io;
 
 // Hundredths, as wide as a sum of a long ledger needs.
-using amount = money::fixed_decimal_64<2, -9'000'000'000'000'000'000, 9'000'000'000'000'000'000,
-                                       12, 2>;
+using amount =
+    money::fixed_decimal_64<2, -9'000'000'000'000'000'000, 9'000'000'000'000'000'000, 12, 2>;
 const coinfold::decimal::decimal_io<amount> amount_io("ledger_coinfold:26");
 
 void put_row(std::string_view text, amount sum) {

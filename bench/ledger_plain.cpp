@@ -37,8 +37,8 @@ bool parse_cents(std::string_view s, std::int64_t& cents) {
 
 // The text, a blank, and the sum with at least 12 characters before the point.
 void put_row(fmt::memory_buffer& out, std::string_view text, std::int64_t cents) {
-  const std::uint64_t m = cents < 0 ? 0 - static_cast<std::uint64_t>(cents)
-                                    : static_cast<std::uint64_t>(cents);
+  const std::uint64_t m =
+      cents < 0 ? 0 - static_cast<std::uint64_t>(cents) : static_cast<std::uint64_t>(cents);
   char whole[24];
   char* const end = fmt::format_to(whole, "{}{}", cents < 0 ? "-" : "", m / 100);
   fmt::format_to(std::back_inserter(out), "{} {:>12}.{:02}\n", text,

@@ -293,54 +293,60 @@ bool cell_agrees(const grid_cell& c, const std::string& mine, const std::string&
 void bm_put_dec_grid(benchmark::State& state) {
   constexpr int rounds = 5;
   files fs;
-  std::vector<double> per_fprintf, per_fmt;
-  grid_cell worst_fprintf{}, worst_fmt{};
-  double worst_fprintf_ratio = 0, worst_fmt_ratio = 0;
+  std::vector<grid_cell> cells;
+  for (int exp : {0, 2})
+    for (int scale = 0; scale <= 4; ++scale)
+      for (int aft = 0; aft <= 6; ++aft)
+        for (int fore = 1; fore <= 20; ++fore) cells.push_back({fore, aft, exp, scale});
+  // Per cell, the ratios of its rounds. A round goes over the whole grid, so that the rounds
+  // of a cell are spread over the run and a moment of load on the machine falls on one of
+  // them only.
+  std::vector<std::vector<double>> r_fprintf(cells.size()), r_fmt(cells.size());
   long allocations = 0;
   bool agree = true;
   for (auto _ : state) {
-    for (int exp : {0, 2}) {
-      for (int scale = 0; scale <= 4; ++scale) {
-        for (int aft = 0; aft <= 6; ++aft) {
-          for (int fore = 1; fore <= 20; ++fore) {
-            const grid_cell c{fore, aft, exp, scale};
-            std::vector<double> r_fprintf, r_fmt;
-            long bytes[3] = {};
-            for (int round = 0; round < rounds; ++round) {
-              double ns[3] = {};
-              for (std::size_t k = 0; k < 3; ++k) {
-                const std::size_t i = cb::rotated(static_cast<std::size_t>(round), k, 3);
-                const long before = coinfold::testing::allocation_count();
-                const auto t0 = std::chrono::steady_clock::now();
-                if (i == 0) {
-                  put_dec_cell(fs.text, c);
-                } else if (i == 1) {
-                  fprintf_cell(fs.f[1], c);
-                } else {
-                  fmt_print_cell(fs.f[2], c);
-                }
-                const auto t1 = std::chrono::steady_clock::now();
-                if (i == 0) allocations += coinfold::testing::allocation_count() - before;
-                ns[i] = std::chrono::duration<double, std::nano>(t1 - t0).count();
-                if (i == 0) tio::flush(fs.text);
-                std::fflush(fs.f[i]);
-                bytes[i] = std::ftell(fs.f[i]);
-                std::rewind(fs.f[i]);
-              }
-              r_fprintf.push_back(ns[0] / ns[1]);
-              r_fmt.push_back(ns[0] / ns[2]);
-            }
-            agree = agree && cell_agrees(c, head(fs.path[0], bytes[0]),
-                                         head(fs.path[1], bytes[1]), head(fs.path[2], bytes[2]));
-            const double a = cb::median(r_fprintf), b = cb::median(r_fmt);
-            per_fprintf.push_back(a);
-            per_fmt.push_back(b);
-            if (a > worst_fprintf_ratio) worst_fprintf_ratio = a, worst_fprintf = c;
-            if (b > worst_fmt_ratio) worst_fmt_ratio = b, worst_fmt = c;
+    for (int round = 0; round < rounds; ++round) {
+      for (std::size_t n = 0; n < cells.size(); ++n) {
+        const grid_cell& c = cells[n];
+        double ns[3] = {};
+        long bytes[3] = {};
+        for (std::size_t k = 0; k < 3; ++k) {
+          const std::size_t i = cb::rotated(static_cast<std::size_t>(round) + n, k, 3);
+          const long before = coinfold::testing::allocation_count();
+          const auto t0 = std::chrono::steady_clock::now();
+          if (i == 0) {
+            put_dec_cell(fs.text, c);
+          } else if (i == 1) {
+            fprintf_cell(fs.f[1], c);
+          } else {
+            fmt_print_cell(fs.f[2], c);
           }
+          const auto t1 = std::chrono::steady_clock::now();
+          if (i == 0) allocations += coinfold::testing::allocation_count() - before;
+          ns[i] = std::chrono::duration<double, std::nano>(t1 - t0).count();
+          if (i == 0) tio::flush(fs.text);
+          std::fflush(fs.f[i]);
+          bytes[i] = std::ftell(fs.f[i]);
         }
+        if (round == 0) {
+          agree = agree && cell_agrees(c, head(fs.path[0], bytes[0]), head(fs.path[1], bytes[1]),
+                                       head(fs.path[2], bytes[2]));
+        }
+        for (std::FILE* f : fs.f) std::rewind(f);
+        r_fprintf[n].push_back(ns[0] / ns[1]);
+        r_fmt[n].push_back(ns[0] / ns[2]);
       }
     }
+  }
+  std::vector<double> per_fprintf, per_fmt;
+  grid_cell worst_fprintf{}, worst_fmt{};
+  double worst_fprintf_ratio = 0, worst_fmt_ratio = 0;
+  for (std::size_t n = 0; n < cells.size(); ++n) {
+    const double a = cb::median(r_fprintf[n]), b = cb::median(r_fmt[n]);
+    per_fprintf.push_back(a);
+    per_fmt.push_back(b);
+    if (a > worst_fprintf_ratio) worst_fprintf_ratio = a, worst_fprintf = cells[n];
+    if (b > worst_fmt_ratio) worst_fmt_ratio = b, worst_fmt = cells[n];
   }
   const auto cell = [&](const char* name, const grid_cell& c) {
     state.counters[std::string(name) + "_fore"] = c.fore;

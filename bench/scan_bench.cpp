@@ -1,6 +1,6 @@
-// gets_dec and scan_decimal at scale 2 over money texts, interleaved in one loop with fast_float, from_chars
-// and strtold on the same texts and with the extended steps that other literals take; then how
-// the cost grows with the length of a literal.
+// gets_dec and scan_decimal at scale 2 over money texts, interleaved in one loop with fast_float,
+// from_chars and strtold on the same texts and with the extended steps that other literals take;
+// then how the cost grows with the length of a literal.
 #include <benchmark/benchmark.h>
 #include <fast_float/fast_float.h>
 

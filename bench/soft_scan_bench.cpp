@@ -82,8 +82,8 @@ timing timed(const text_set& set) {
   return {std::chrono::duration<double>(t1 - t0).count(), sum};
 }
 
-// Rounds of both passes, in alternating order; counters: ns per text of each (medians) and the median of
-// the per-round ratios software / hardware.
+// Rounds of both passes, in alternating order; counters: ns per text of each (medians) and the
+// median of the per-round ratios software / hardware.
 void interleaved(benchmark::State& state, const text_set& set) {
   std::vector<double> ratios;
   std::vector<double> hard_times;
