@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include <coinfold/conversions/img_dec.h>
 #include <coinfold/conversions/img_lld.h>
@@ -27,19 +28,8 @@ namespace {
 // adds zeros, the longest exponent form 255 + 1 + 255 + 2 + 254.
 constexpr long long work_size = 768;
 
-// A bound on the image length from the layout alone, for any value of up to 64 bits: at most
-// 20 digits before the point (a carry included) and the sign, more for a negative Scale; at
-// most 10 exponent digits.
-constexpr long long image_bound(int fore, int aft, int exp, std::int32_t scale) {
-  const long long f = fore;
-  const long long a = aft > 1 ? aft : 1;
-  if (exp > 0) return (f > 2 ? f : 2) + 1 + a + 2 + (exp - 1 > 10 ? exp - 1 : 10);
-  const long long whole = 21 + (scale < 0 ? -static_cast<long long>(scale) : 0);
-  return (f > whole ? f : whole) + 1 + a;
-}
-
-// The image of a 32-bit item through the inline image path, called directly so that a layout
-// known at the call is compiled into it; the 64-bit image through its own routine.
+// The image of a 32-bit item through the inline image path, the 64-bit image through its own
+// routine.
 [[gnu::always_inline]] inline void set_image(std::int32_t v, char* s, int& p, int scale, int fore,
                                              int aft, int exp) {
   set_image_decimal(v, s, p, scale, fore, aft, exp);
@@ -55,7 +45,7 @@ template <class Int, auto image_length>
 [[gnu::always_inline]] inline void put_image(text_io::text_afcb* file, Int item, int fore, int aft,
                                              int exp, std::int32_t scale) {
   int p = 0;
-  if (image_bound(fore, aft, exp, scale) <= work_size) {
+  if (image_length_bound(scale, fore, aft, exp) <= work_size) {
     char work[work_size];
     set_image(item, work, p, scale, fore, aft, exp);
     put_item(file, std::string_view(work, static_cast<std::size_t>(p)));
@@ -77,8 +67,19 @@ void puts_image(std::span<char> to, Int item, int aft, int exp, std::int32_t sca
   const long long a = std::max(1, aft);
   const long long fore = exp > 0 ? length - a - exp - 2 : length - a - 1;
   if (fore < 1) runtime::raise_exception_always(&runtime::layout_error, no_room);
-  // The length is known before anything is written, so the image goes
-  // straight into the target and a failure leaves the target as it was.
+  if constexpr (std::is_same_v<Int, std::int32_t>) {
+    // The plain form at Scale 0 .. 9 finds whether the image fits as it lays it out: it does
+    // when the integer part and the sign fit in fore.
+    if (exp <= 0 && scale >= 0 && scale <= 9 && fore <= INT_MAX) {
+      int p = 0;
+      if (!set_image_decimal_within(item, to.data(), p, scale, static_cast<int>(fore), aft))
+        runtime::raise_exception_always(&runtime::layout_error, too_long);
+      return;
+    }
+  }
+  // The length is known before anything is written, from the value's digit count and the
+  // layout, so the image is laid out once, straight into the target, and a failure leaves the
+  // target as it was.
   if (fore > INT_MAX || image_length(item, scale, static_cast<int>(fore), aft, exp) > length)
     runtime::raise_exception_always(&runtime::layout_error, too_long);
   int p = 0;
@@ -167,12 +168,6 @@ std::int64_t gets_lld(std::string_view from, int& last, std::int32_t scale) {
 
 void put_dec(text_io::text_afcb* file, std::int32_t item, field fore, field aft, field exp,
              std::int32_t scale) {
-  // The layout that every amount of the money program is printed with gets its own copy of
-  // the path, compiled for those widths; every other layout takes them at run time.
-  if (fore == 10 && aft == 4 && exp == 0 && scale == 2) {
-    put_image<std::int32_t, image_length_decimal>(file, item, 10, 4, 0, 2);
-    return;
-  }
   put_image<std::int32_t, image_length_decimal>(file, item, fore, aft, exp, scale);
 }
 

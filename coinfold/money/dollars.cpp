@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstddef>
+#include <span>
 
 #include <coinfold/conversions/img_dec.h>
 #include <coinfold/conversions/img_lld.h>
@@ -16,15 +17,33 @@ namespace coinfold::money {
 
 namespace {
 
-// The image is measured first, so the string is made once at its length.
+// The image laid out once into to when it fits there, giving its length; 0, with nothing
+// written, when it does not. Its length comes from the value's digit count and the layout.
+template <class Int, auto image_length, auto set_image>
+std::size_t text_into(std::span<char> to, Int count, int scale, int fore, int aft, int exp) {
+  // When the layout alone leaves room for any value, the image is not measured.
+  const auto room = static_cast<std::int64_t>(to.size());
+  if (decimal::image_length_bound(scale, fore, aft, exp) > room &&
+      image_length(count, scale, fore, aft, exp) > room)
+    return 0;
+  int p = 0;
+  set_image(count, to.data(), p, scale, fore, aft, exp);
+  return static_cast<std::size_t>(p);
+}
+
+// Through a buffer on the stack, so that the string is made once from the finished image; an
+// image longer than the buffer (only at a Scale far below zero) is laid out in the string.
 template <class Int, auto image_length, auto set_image>
 std::string text(Int count, int scale, int fore, int aft, int exp) {
+  char work[text_room];
+  const std::size_t n = text_into<Int, image_length, set_image>(work, count, scale, fore, aft, exp);
+  if (n != 0)
+    return runtime::allocating("out of memory for an image", [&] { return std::string(work, n); });
   std::string s = runtime::allocating("out of memory for an image", [&] {
     return std::string(static_cast<std::size_t>(image_length(count, scale, fore, aft, exp)), '\0');
   });
   int p = 0;
   set_image(count, s.data(), p, scale, fore, aft, exp);
-  s.resize(static_cast<std::size_t>(p));
   return s;
 }
 
@@ -107,6 +126,18 @@ std::string decimal_text(std::int32_t count, int scale, int fore, int aft, int e
 std::string decimal_text(std::int64_t count, int scale, int fore, int aft, int exp) {
   return text<std::int64_t, decimal::image_length_long_long_decimal,
               decimal::set_image_long_long_decimal>(count, scale, fore, aft, exp);
+}
+
+std::size_t decimal_text(std::span<char> to, std::int32_t count, int scale, int fore, int aft,
+                         int exp) {
+  return text_into<std::int32_t, decimal::image_length_decimal, decimal::set_image_decimal>(
+      to, count, scale, fore, aft, exp);
+}
+
+std::size_t decimal_text(std::span<char> to, std::int64_t count, int scale, int fore, int aft,
+                         int exp) {
+  return text_into<std::int64_t, decimal::image_length_long_long_decimal,
+                   decimal::set_image_long_long_decimal>(to, count, scale, fore, aft, exp);
 }
 
 }  // namespace coinfold::money

@@ -7,8 +7,11 @@
 
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
+#include <coinfold/conversions/img_dec.h>
 #include <coinfold/money/chars.h>
 #include <coinfold/money/dollars.h>
 #include <coinfold/money/fmt.h>
@@ -103,6 +106,49 @@ TEST(MoneyFmt, TheLayoutUsesNoHeap) {
   EXPECT_EQ(coinfold::testing::allocation_count(), before);
   EXPECT_EQ(std::string(out, 40), "***************3000.0000****************");
   EXPECT_EQ(r.size, 40u + 1 + 514);
+}
+
+// The formatter writes the layout step's image byte for byte, at Scale 0 .. 4 and over a
+// grid of field formats, into a string and into a plain buffer: a width right-aligns the
+// image of Fore 0, as blanks before the digits would.
+template <int Scale>
+void expect_laid_out_images(const std::vector<std::int32_t>& counts) {
+  using amount = money::fixed_decimal<Scale, -2147483647 - 1, 2147483647, 7, 2>;
+  for (int width : {0, 1, 2, 7, 10, 12, 20}) {
+    for (int aft = 0; aft <= 6; ++aft) {
+      for (int exp : {0, 1, 2, 3}) {
+        const std::string format = exp == 0 ? fmt::format("{{:{}.{}f}}", width, aft)
+                                            : fmt::format("{{:{}.{}e{}}}", width, aft, exp);
+        for (std::int32_t c : counts) {
+          SCOPED_TRACE(::testing::Message()
+                       << "count " << c << " scale " << Scale << " format " << format);
+          char laid_out[64];
+          int p = 0;
+          coinfold::decimal::set_image_decimal_laid_out(c, laid_out, p, Scale, 0, aft, exp);
+          std::string want(laid_out, static_cast<std::size_t>(p));
+          if (want.size() < static_cast<std::size_t>(width))
+            want.insert(0, static_cast<std::size_t>(width) - want.size(), ' ');
+          const amount x = amount::from_count(c);
+          ASSERT_EQ(fmt::format(fmt::runtime(format), x), want);
+          char out[80];
+          char* const end = fmt::format_to(out, fmt::runtime(format), x);
+          ASSERT_EQ(std::string(out, end), want);
+        }
+      }
+    }
+  }
+}
+
+TEST(MoneyFmt, EveryFieldFormatIsTheLaidOutImage) {
+  std::mt19937 rng(4004);
+  std::vector<std::int32_t> counts = {
+      0, 1, -1, 5, -5, 995, -995, 99'999, 300'000, 2147483647, -2147483647 - 1};
+  for (int i = 0; i < 8; ++i) counts.push_back(static_cast<std::int32_t>(rng()));
+  expect_laid_out_images<0>(counts);
+  expect_laid_out_images<1>(counts);
+  expect_laid_out_images<2>(counts);
+  expect_laid_out_images<3>(counts);
+  expect_laid_out_images<4>(counts);
 }
 
 TEST(MoneyFmt, ABadFieldFormatIsAFormatError) {
