@@ -133,7 +133,7 @@ BENCHMARK(bm_money_field)->Name("money_field");
 const std::vector<money::dollars>& dollar_amounts() {
   static const std::vector<money::dollars> a = [] {
     std::vector<money::dollars> v;
-    for (std::int32_t x : amounts()) v.push_back(money::dollars::checked(x < 0 ? -x : x));
+    for (std::int32_t x : amounts()) v.push_back(money::dollars::from_count(x < 0 ? -x : x));
     return v;
   }();
   return a;

@@ -36,7 +36,7 @@ void ledger(const char* path) {
   tio::text_afcb* in = nullptr;
   tio::open(in, tio::in_file, path);
   std::unordered_map<std::string, amount> sums;
-  amount total = amount::literal(0);
+  amount total = amount::from_count(0);
   std::string key;
   char line[256];
   while (!tio::end_of_file(in)) {
@@ -47,7 +47,7 @@ void ledger(const char* path) {
     amount x;
     int last = 0;
     amount_io.get(l.substr(amount_at), x, last);
-    amount& sum = sums.try_emplace(key, amount::literal(0)).first->second;
+    amount& sum = sums.try_emplace(key, amount::from_count(0)).first->second;
     sum.store(sum + x);
     total.store(total + x);
   }
