@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 
 #include <coinfold/runtime/exception_information.h>
@@ -153,6 +154,16 @@ void detail::jump_to(landing& l) noexcept {
   __asan_handle_no_return();
 #endif
   __builtin_longjmp(l.jump, 1);
+}
+
+void (*detail::report_in_place)() noexcept = nullptr;
+
+RAISE_PATH void detail::raise_in_place(exception_id e, const char* message) noexcept {
+  set_exception_c_msg(e, message, 0, nullptr);
+  capture_call_chain(the_occurrence);
+  if (landing* l = landing_for(e)) jump_to(*l);
+  if (report_in_place) report_in_place();
+  std::abort();
 }
 
 RAISE_PATH void raise_exception(exception_id e, std::string_view message) {

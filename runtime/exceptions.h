@@ -185,6 +185,17 @@ landing* landing_for(exception_id id) noexcept;
 
 landing*& innermost_landing() noexcept;
 
+// Raises without unwinding and without allocating, for a fault in code that
+// may hold the allocator's locks (the C library's own): the current
+// occurrence is filled, then the innermost landing that takes the failure
+// is jumped to, without the clean-up of the frames in between; with none,
+// the failure is reported where it is through report_in_place.
+[[noreturn]] void raise_in_place(exception_id e, const char* message) noexcept;
+
+// The report of an unhandled failure that raise_in_place finds in the
+// current occurrence; start sets it. It ends the process.
+extern void (*report_in_place)() noexcept;
+
 // Links l in; the destructor unlinks it, also after a jump back to it.
 class landing_link {
  public:

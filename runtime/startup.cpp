@@ -20,18 +20,25 @@ namespace coinfold::runtime {
 
 namespace {
 
-int gnat_argc = 0;
-char** gnat_argv = nullptr;
-char** gnat_envp = nullptr;
+int saved_argc = 0;
+char** saved_argv = nullptr;
+char** saved_envp = nullptr;
 int handler_installed = 0;
 bool units_initialized = false;
 
 using elaboration = void (*)();
 constinit elaboration elaborations[static_cast<int>(unit_slot::count)] = {};
 
+// A fault that may not unwind, unhandled: reported where it happened.
+void report_in_place() noexcept {
+  notify_unhandled_exception();
+  unhandled_exception_terminate();
+}
+
 void initialize() {
   platform::reserve_standard_descriptors();
   platform::init_float();
+  detail::report_in_place = report_in_place;
   install_SEH_handler();
 }
 
@@ -46,8 +53,8 @@ int env_table_count() noexcept {
 }
 
 const char* checked_arg(int n) {
-  if (n < 0 || n >= gnat_argc) rcheck_05("startup", __LINE__);
-  return gnat_argv[n];
+  if (n < 0 || n >= saved_argc) rcheck_05("startup", __LINE__);
+  return saved_argv[n];
 }
 
 const char* checked_env(int n) {
@@ -106,9 +113,9 @@ int start(int argc, char** argv, char** envp, void (*main_procedure)()) {
 }
 
 int start(int argc, char** argv, char** envp, void (*main_procedure)(void*), void* context) {
-  gnat_argc = argc;
-  gnat_argv = argv;
-  gnat_envp = envp;
+  saved_argc = argc;
+  saved_argv = argv;
+  saved_envp = envp;
   initialize();
   std::terminate_handler previous = std::set_terminate(terminate_with_report);
   try {
@@ -145,7 +152,7 @@ void register_elaboration(unit_slot slot, void (*elaborate)()) noexcept {
 }
 
 int arg_count() noexcept {
-  return gnat_argc;
+  return saved_argc;
 }
 
 int len_arg(int n) {

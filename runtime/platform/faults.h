@@ -33,6 +33,10 @@ struct fault {
   std::uintptr_t address;        // the data that could not be accessed, for an access violation
   std::uintptr_t stack_pointer;  // the faulting thread's, at the fault
   std::uintptr_t stack_top;      // the end of the faulting thread's stack, 0 when not known
+  // The fault is in the C library or in the allocator's own code, which may
+  // hold its locks and its heap half changed: nothing on the way to the
+  // handler may allocate or unwind the frames in between then.
+  bool in_system_code;
 };
 
 // Called on the faulting thread, on an alternate stack, with the fault's
