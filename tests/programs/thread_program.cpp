@@ -152,6 +152,29 @@ void allocating_overflow_in_thread() {
   worker.join();
 }
 
+// A helper that holds a scope of its own and returns leaves the worker
+// covered by the scope of its runtime::thread, and a plain thread by its
+// outer scope.
+void covered_helper() {
+  rt::thread_scope scope;
+}
+
+void nested_scopes() {
+  rt::thread worker([] {
+    covered_helper();
+    rt::on_failure(&rt::storage_error, overflow_stack, report);
+  });
+  worker.join();
+  std::thread plain([] {
+    rt::thread_scope scope;
+    covered_helper();
+    covered_helper();
+    rt::on_failure(&rt::storage_error, overflow_stack, report);
+  });
+  plain.join();
+  tio::put_line("main went on");
+}
+
 struct scenario_entry {
   std::string_view name;
   void (*run)();
@@ -164,6 +187,7 @@ constexpr scenario_entry scenarios[] = {
     {"worker_overflow_unhandled", worker_overflow_unhandled},
     {"plain_thread_unhandled", plain_thread_unhandled},
     {"scoped_thread_overflow", scoped_thread_overflow},
+    {"nested_scopes", nested_scopes},
     {"allocating_overflow", allocating_overflow},
     {"allocating_overflow_in_thread", allocating_overflow_in_thread},
 };

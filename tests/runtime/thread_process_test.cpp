@@ -113,6 +113,17 @@ TEST(ThreadFaultProcess, ThreadScopeCoversAPlainThread) {
   EXPECT_EQ(r.err, "");
 }
 
+TEST(ThreadFaultProcess, NestedScopesKeepTheThreadCovered) {
+  const auto r = run_process(PROGRAM_thread_program, {"nested_scopes"});
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "caught STORAGE_ERROR : stack overflow (or erroneous memory access)\n"
+            "caught STORAGE_ERROR : stack overflow (or erroneous memory access)\n"
+            "main went on\n");
+  EXPECT_EQ(r.err, "");
+}
+
 // Where the stack ends varies from run to run, and so does whether the
 // overflow comes in these frames or inside the allocator, whose lock is
 // held then. Either way the report comes: each run is killed should it
