@@ -167,17 +167,22 @@ namespace detail {
 // the handler is reached all the same, without the clean-up of the frames in
 // between.
 struct landing {
-  void* jump[5];    // __builtin_setjmp's buffer
-  exception_id id;  // null: every failure that a catch-all may take
+  void* jump[5];       // __builtin_setjmp's buffer
+  exception_id id;     // null: every failure that a catch-all may take
+  bool every = false;  // takes any exception, failure or not (the shutdown walk's)
   landing* outer;
 };
 
-// Whether the landing l takes a failure of identity id.
+// Whether the landing l takes a failure of identity id; a null id stands
+// for an exception that is not a failure.
 inline bool takes(const landing& l, exception_id id) noexcept {
+  if (l.every) return true;
+  if (!id) return false;
   return l.id ? id == l.id : !id->not_handled_by_others;
 }
 
-// The innermost landing of this thread that takes id, or null.
+// The innermost landing of this thread that takes id (null: an exception
+// that is not a failure), or null.
 landing* landing_for(exception_id id) noexcept;
 
 // Makes l the innermost landing again and jumps back into its frame.

@@ -87,12 +87,13 @@ exception_id failure_being_handled() noexcept {
 // exception object is reported as storage_error.
 [[noreturn]] void terminate_with_report() {
   if (std::current_exception()) {
-    if (exception_id id = failure_being_handled()) {
-      if (detail::landing* l = detail::landing_for(id)) {
-        // The unwinder took the failure as caught before calling terminate.
-        abi::__cxa_end_catch();
-        detail::jump_to(*l);
-      }
+    const exception_id id = failure_being_handled();
+    if (detail::landing* l = detail::landing_for(id)) {
+      // Another exception is given its identity while it is still at hand.
+      if (!id) detail::set_current_from_exception();
+      // The unwinder took the exception as caught before calling terminate.
+      abi::__cxa_end_catch();
+      detail::jump_to(*l);
     }
     unhandled();
   }

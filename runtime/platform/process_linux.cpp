@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include <coinfold/runtime/platform/process.h>
@@ -32,6 +33,12 @@ char** environment() noexcept {
 
 void exit_process(int status) {
   std::exit(status);
+}
+
+void exit_process_now(int status) noexcept {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(status);
 }
 
 }  // namespace coinfold::runtime::platform

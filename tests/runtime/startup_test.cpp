@@ -53,6 +53,15 @@ TEST(StartupProcess, ReportsAndStatus) {
       {"noexcept_failure", "", "\nraised CONSTRAINT_ERROR : coinfold:14 range check failed\n", 1},
       {"final_foreign", "old entry finalized\n",
        "\nraised PROGRAM_ERROR : exception STORAGE_ERROR raised during finalization\n", 1},
+      // Out of a noexcept function the walk still goes on to the older
+      // entries, and the report being written stays the one given.
+      {"noexcept_final", "new entry finalized\nold entry finalized\n",
+       "\nraised PROGRAM_ERROR : boom\n", 1},
+      {"noexcept_final_other", "new entry finalized\nold entry finalized\n",
+       "\nraised PROGRAM_ERROR : not a failure\n", 1},
+      {"noexcept_final_reporting", "new entry finalized\nold entry finalized\n",
+       "\nraised CONSTRAINT_ERROR : original\n", 1},
+      {"raise_at_exit", "", "\nraised CONSTRAINT_ERROR : coinfold:14 range check failed\n", 1},
       {"arg_out_of_range", "", "\nraised CONSTRAINT_ERROR : startup:", 1},
       {"env_out_of_range", "", "\nraised CONSTRAINT_ERROR : startup:", 1},
       {"trace_unhandled", "",
