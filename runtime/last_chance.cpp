@@ -18,26 +18,69 @@ enum class report_stage { none, started, written };
 report_stage stage = report_stage::none;
 const exception_occurrence* being_reported = nullptr;
 
+// The report is gathered here and leaves standard error in one write. It
+// is static, so that a report of exhausted memory needs no memory; a text
+// that does not fit (an identity with a very long name) leaves in pieces.
+class report_text {
+ public:
+  void add(std::string_view s) {
+    for (char c : s) {
+      if (c == '\r') continue;
+      if (size_ == sizeof buffer_) flush();
+      buffer_[size_++] = c;
+    }
+  }
+  // The information text, of at most max characters.
+  void add_information(const exception_occurrence& x, std::size_t max) {
+    if (max > sizeof buffer_ - size_) {
+      flush();
+      if (max > sizeof buffer_) {
+        append_info_e_info(x, {}, 0);
+        return;
+      }
+    }
+    const int start = static_cast<int>(size_);
+    const std::span<char> room(buffer_, sizeof buffer_);
+    const int end = append_info_e_info(x, room, start);
+    // The information text keeps no CR of the message either.
+    for (int i = start; i < end; ++i)
+      if (buffer_[i] != '\r') buffer_[size_++] = buffer_[i];
+  }
+  void flush() {
+    put_block_stderr(std::string_view(buffer_, size_));
+    size_ = 0;
+  }
+
+ private:
+  char buffer_[4096];
+  std::size_t size_ = 0;
+};
+
+report_text text;
+
 void write_report(const exception_occurrence& x) {
   if (begins_with_underscore(x)) {
-    to_stderr("\n");
-    to_stderr("Execution terminated by abort of environment task");
-    to_stderr("\n");
+    text.add("\n");
+    text.add("Execution terminated by abort of environment task");
+    text.add("\n");
   } else if (x.num_tracebacks == 0) {
-    to_stderr("\n");
-    to_stderr("raised ");
-    to_stderr(exception_name(x.id));
+    text.add("\n");
+    text.add("raised ");
+    text.add(exception_name(x.id));
     if (x.msg_length != 0) {
-      to_stderr(" : ");
-      to_stderr(std::string_view(x.msg, x.msg_length));
+      text.add(" : ");
+      text.add(std::string_view(x.msg, x.msg_length));
     }
-    to_stderr("\n");
+    text.add("\n");
   } else {
-    to_stderr("\n");
-    to_stderr("Execution terminated by unhandled exception");
-    to_stderr("\n");
-    append_info_e_info(x, {}, 0);
+    text.add("\n");
+    text.add("Execution terminated by unhandled exception");
+    text.add("\n");
+    const std::size_t max = x.id->name_length + x.msg_length + 47 +
+                            19 * static_cast<std::size_t>(x.num_tracebacks) + 33;
+    text.add_information(x, max);
   }
+  text.flush();
 }
 
 // Back here while the report is under way: an exception that nothing could
