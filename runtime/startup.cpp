@@ -79,6 +79,13 @@ exception_id failure_being_handled() noexcept {
   }
 }
 
+// Whether an exception object of a common size could still be allocated.
+bool memory_left() noexcept {
+  void* probe = std::malloc(256);
+  std::free(probe);
+  return probe != nullptr;
+}
+
 // A failure that the unwinder could not carry on (a fault in a function the
 // compiler takes for one that cannot throw, a failure leaving a noexcept
 // function) ends here, without the clean-up of the frames in between. A
@@ -97,7 +104,13 @@ exception_id failure_being_handled() noexcept {
     }
     unhandled();
   }
-  if (detail::awaiting_exception_object) {
+  // With no exception at hand, the likely cause is a throw whose exception
+  // object found no memory, the run time's own raise or any other (operator
+  // new's std::bad_alloc above all, once the C++ run time's emergency
+  // reserve could not be had at start-up). Memory that cannot be had now
+  // tells such a throw apart from a plain call of std::terminate, which
+  // aborts as it always does.
+  if (detail::awaiting_exception_object || !memory_left()) {
     detail::awaiting_exception_object = false;
     set_current_occurrence(&storage_error, {});
     notify_unhandled_exception();
