@@ -195,7 +195,9 @@ landing*& innermost_landing() noexcept;
 // occurrence is filled, then the innermost landing that takes the failure
 // is jumped to, without the clean-up of the frames in between; with none,
 // the failure is reported where it is through report_in_place.
-[[noreturn]] void raise_in_place(exception_id e, const char* message) noexcept;
+// stack_pointer is the faulting one.
+[[noreturn]] void raise_in_place(exception_id e, const char* message,
+                                 std::uintptr_t stack_pointer) noexcept;
 
 // The report of an unhandled failure that raise_in_place finds in the
 // current occurrence; start sets it. It ends the process.

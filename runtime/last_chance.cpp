@@ -1,6 +1,7 @@
 #include <coinfold/runtime/last_chance.h>
 
 #include <coinfold/runtime/shutdown.h>
+#include <coinfold/runtime/platform/faults.h>
 #include <coinfold/runtime/platform/process.h>
 #include <coinfold/runtime/platform/threads.h>
 
@@ -17,6 +18,7 @@ bool begins_with_underscore(const exception_occurrence& x) {
 enum class report_stage { none, started, written };
 report_stage stage = report_stage::none;
 const exception_occurrence* being_reported = nullptr;
+bool ending_in_place = false;
 
 // The report is gathered here and leaves standard error in one write. It
 // is static, so that a report of exhausted memory needs no memory; a text
@@ -87,7 +89,7 @@ void write_report(const exception_occurrence& x) {
 // take ended where it may not leave (a noexcept function run by the exit
 // processing, say). The report already begun is the one given, whole and
 // once, and the exit processing is not started again.
-[[noreturn]] void finish_report() {
+[[noreturn]] COINFOLD_IN_PLACE void finish_report() {
   if (stage == report_stage::started) write_report(*being_reported);
   stage = report_stage::written;
   platform::exit_process_now(1);
@@ -98,7 +100,7 @@ void write_report(const exception_occurrence& x) {
 // The copy is static, so that a report of exhausted memory needs none. The
 // first thread to get here ends the process; another that follows waits
 // for that end, so the copy is only ever the first thread's.
-void unhandled_exception_terminate() {
+COINFOLD_IN_PLACE void unhandled_exception_terminate() {
   platform::claim_process_end();
   if (stage != report_stage::none) finish_report();
   static exception_occurrence x;
@@ -106,7 +108,12 @@ void unhandled_exception_terminate() {
   last_chance_handler(x);
 }
 
-void last_chance_handler(const exception_occurrence& x) {
+COINFOLD_IN_PLACE void unhandled_fault_terminate_in_place() {
+  ending_in_place = true;
+  unhandled_exception_terminate();
+}
+
+COINFOLD_IN_PLACE void last_chance_handler(const exception_occurrence& x) {
   being_reported = &x;
   stage = report_stage::started;
   // A failure while the files are closed on this path would hide the one
@@ -120,7 +127,8 @@ void last_chance_handler(const exception_occurrence& x) {
   unhandled_terminate();
 }
 
-void unhandled_terminate() {
+COINFOLD_IN_PLACE void unhandled_terminate() {
+  if (ending_in_place) platform::exit_process_now(1);
   os_exit(1);
 }
 

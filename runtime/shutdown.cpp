@@ -4,6 +4,7 @@
 #include <string>
 
 #include <coinfold/runtime/exceptions.h>
+#include <coinfold/runtime/platform/faults.h>
 #include <coinfold/runtime/platform/process.h>
 #include <coinfold/runtime/system_lock.h>
 
@@ -98,7 +99,7 @@ int exit_status() noexcept {
   return the_exit_status;
 }
 
-void os_exit(int status) {
+COINFOLD_IN_PLACE void os_exit(int status) {
   platform::exit_process(status);
 }
 

@@ -13,6 +13,7 @@
 #include <coinfold/runtime/fault_map.h>
 #include <coinfold/runtime/io_exceptions.h>
 #include <coinfold/runtime/last_chance.h>
+#include <coinfold/runtime/platform/faults.h>
 #include <coinfold/runtime/platform/process.h>
 #include <coinfold/runtime/platform/threads.h>
 
@@ -30,9 +31,9 @@ using elaboration = void (*)();
 constinit elaboration elaborations[static_cast<int>(unit_slot::count)] = {};
 
 // A fault that may not unwind, unhandled: reported where it happened.
-void report_in_place() noexcept {
+COINFOLD_IN_PLACE void report_in_place() noexcept {
   notify_unhandled_exception();
-  unhandled_exception_terminate();
+  unhandled_fault_terminate_in_place();
 }
 
 void initialize() {
@@ -82,8 +83,11 @@ exception_id failure_being_handled() noexcept {
 // Whether an exception object of a common size could still be allocated.
 bool memory_left() noexcept {
   void* probe = std::malloc(256);
+  // Seen through, the pair is dropped and the answer taken for true.
+  asm volatile("" : "+r"(probe)::"memory");
+  const bool allocated = probe != nullptr;
   std::free(probe);
-  return probe != nullptr;
+  return allocated;
 }
 
 // A failure that the unwinder could not carry on (a fault in a function the

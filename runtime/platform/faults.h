@@ -3,6 +3,13 @@
 
 #include <cstdint>
 
+// Marks the code from a fault in the C library to its handler or to the
+// report. The address sanitizer's hook before each call that does not
+// return reads the thread's stack bounds when it runs on the alternate
+// stack, with malloc on the main thread, whose lock the fault may hold:
+// the hook is left out of this code, which unpoisons what it leaves itself.
+#define COINFOLD_IN_PLACE __attribute__((no_sanitize_address))
+
 namespace coinfold::runtime::platform {
 
 // The faults the mapping knows by name. This host reports a stack overflow as

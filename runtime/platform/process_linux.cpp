@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <coinfold/runtime/platform/faults.h>
 #include <coinfold/runtime/platform/process.h>
 
 extern char** environ;
@@ -45,11 +46,11 @@ char** environment() noexcept {
   return environ;
 }
 
-void exit_process(int status) {
+COINFOLD_IN_PLACE void exit_process(int status) {
   std::exit(status);
 }
 
-void exit_process_now(int status) noexcept {
+COINFOLD_IN_PLACE void exit_process_now(int status) noexcept {
   std::fflush(stdout);
   std::fflush(stderr);
   std::_Exit(status);
