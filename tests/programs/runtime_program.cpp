@@ -51,7 +51,31 @@ void no_failure_expected() noexcept {
   rt::rcheck_12("coinfold", 14);
 }
 
+// Each raises out of a noexcept function: the exception ends in
+// std::terminate, in the middle of the shutdown walk or of the exit
+// processing.
+void boom() noexcept {
+  rt::raise_exception(&rt::constraint_error, "boom");
+}
+[[noreturn, gnu::noinline]] void throw_other() {
+  throw std::runtime_error("not a failure");
+}
+void not_a_failure() noexcept {
+  throw_other();
+}
+void at_exit() {
+  boom();
+}
+
+struct noexcept_entry final : rt::finalizable {
+  explicit noexcept_entry(void (*f)() noexcept) : call(f) {}
+  void (*call)() noexcept;
+  void finalize() override { call(); }
+};
+
 throwing_entry throwing;
+noexcept_entry raising_boom{boom};
+noexcept_entry raising_other{not_a_failure};
 failing_entry failing_first{&rt::use_error, ""};
 failing_entry failing_second{&rt::data_error, "second"};
 noting_entry noted_old{"old entry finalized\n"};
@@ -134,6 +158,16 @@ void scenario() {
   if (s == "final_foreign") {
     attach(noted_old);
     attach(throwing);
+  }
+  if (s.starts_with("noexcept_final")) {
+    attach(noted_old);
+    attach(s.ends_with("other") ? raising_other : raising_boom);
+    attach(noted_new);
+    if (s.ends_with("reporting")) rt::raise_exception(&rt::constraint_error, "original");
+  }
+  if (s == "raise_at_exit") {
+    std::atexit(at_exit);
+    rt::rcheck_12("coinfold", 14);
   }
   if (s == "moxfinal_twice") {
     attach(noted_old);
