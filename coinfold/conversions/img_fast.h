@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include <coinfold/conversions/integer_digits.h>
+#include <coinfold/conversions/powers_of_ten.h>
 
 namespace coinfold::decimal::image_fast {
 
@@ -34,27 +35,6 @@ namespace coinfold::decimal::image_fast {
 [[gnu::always_inline]] inline void set_pair(char* q, std::uint32_t r) {
   std::memcpy(q, &integer_digits::pairs[2 * r], 2);
 }
-
-inline constexpr std::uint64_t powers_of_ten[20] = {1,
-                                                    10,
-                                                    100,
-                                                    1000,
-                                                    10000,
-                                                    100000,
-                                                    1000000,
-                                                    10000000,
-                                                    100000000,
-                                                    1000000000,
-                                                    10000000000,
-                                                    100000000000,
-                                                    1000000000000,
-                                                    10000000000000,
-                                                    100000000000000,
-                                                    1000000000000000,
-                                                    10000000000000000,
-                                                    100000000000000000,
-                                                    1000000000000000000,
-                                                    10000000000000000000u};
 
 // Digits of u, 1 for 0, from its bit width: 1233 / 4096 is just above log10(2).
 [[gnu::always_inline]] inline int digit_count(std::uint32_t u) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 
+#include <coinfold/conversions/powers_of_ten.h>
 #include <coinfold/conversions/val_util.h>
 #include <coinfold/runtime/float_control.h>
 
@@ -16,22 +17,14 @@ namespace coinfold::decimal::plain {
 // decide), or other (the character loop of scan_plain_decimal decides).
 enum class shape { read, refused, other };
 
-// 10^0 .. 10^18, and the largest whole number that each can multiply without
+// The largest whole number that each of 10^0 .. 10^18 can multiply without
 // passing 2^60, the bound of the integer path.
 constexpr int max_scale = 18;
-constexpr auto power_of_ten = [] {
-  struct table {
-    std::uint64_t v[max_scale + 1];
-  } t{};
-  t.v[0] = 1;
-  for (int i = 1; i <= max_scale; ++i) t.v[i] = t.v[i - 1] * 10;
-  return t;
-}();
 constexpr auto factor_bound = [] {
   struct table {
     std::uint64_t v[max_scale + 1];
   } t{};
-  for (int i = 0; i <= max_scale; ++i) t.v[i] = (std::uint64_t{1} << 60) / power_of_ten.v[i];
+  for (int i = 0; i <= max_scale; ++i) t.v[i] = (std::uint64_t{1} << 60) / powers_of_ten[i];
   return t;
 }();
 
@@ -111,7 +104,7 @@ inline std::uint64_t digits_value(std::uint64_t d, int count) {
   if (c == '_' || c == '#' || c == ':' || c == 'E' || c == 'e') return shape::refused;
   const std::uint64_t n = digits_value(digits - 0x30 * each_byte, whole + places);
   if (n > factor_bound.v[scale - places]) return shape::refused;
-  const auto t = static_cast<std::int64_t>(n * power_of_ten.v[scale - places]);
+  const auto t = static_cast<std::int64_t>(n * powers_of_ten[scale - places]);
   value = minus ? -t : t;
   p = i + end;
   return shape::read;

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <limits>
 
+#include <coinfold/conversions/characters.h>
 #include <coinfold/conversions/exn_llf.h>
+#include <coinfold/conversions/powers_of_ten.h>
 #include <coinfold/conversions/val_util.h>
 #include <coinfold/runtime/exceptions.h>
 #include <coinfold/runtime/float_control.h>
@@ -46,29 +48,19 @@ constexpr auto power_of_ten = [] {
   return t;
 }();
 
-// 10^0 .. 10^18, the powers that fit 64 bits, and the largest whole number
-// that each can multiply without passing plain_limit.
+// The largest whole number that each of 10^0 .. 10^18 can multiply without
+// passing plain_limit.
 constexpr int max_plain_scale = 18;
 constexpr std::uint64_t plain_limit = std::uint64_t{1} << 60;
-constexpr auto power_of_ten_u64 = [] {
-  std::array<std::uint64_t, max_plain_scale + 1> t{};
-  t[0] = 1;
-  for (int i = 1; i <= max_plain_scale; ++i) t[i] = t[i - 1] * 10;
-  return t;
-}();
 constexpr auto plain_factor_bound = [] {
   std::array<std::uint64_t, max_plain_scale + 1> t{};
-  for (int i = 0; i <= max_plain_scale; ++i) t[i] = plain_limit / power_of_ten_u64[i];
+  for (int i = 0; i <= max_plain_scale; ++i) t[i] = plain_limit / powers_of_ten[i];
   return t;
 }();
 
 // The largest extended value below one half: (2^64 - 1) / 2^65.
 template <class F>
 constexpr F half = F(~std::uint64_t{0}) / (F(std::uint64_t{1} << 63) * F(4));
-
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
-}
 
 int extended_digit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -318,7 +310,7 @@ bool plain_literal(std::string_view s, int& p, int max, std::int32_t scale, std:
       if (zeros >= scale - places) return false;
       places += zeros + 1;
       if (n > plain_factor_bound[zeros + 1]) return false;
-      n = n * power_of_ten_u64[zeros + 1] + static_cast<unsigned>(s[i] - '0');
+      n = n * powers_of_ten[zeros + 1] + static_cast<unsigned>(s[i] - '0');
       zeros = 0;
     }
   }
@@ -329,7 +321,7 @@ bool plain_literal(std::string_view s, int& p, int max, std::int32_t scale, std:
   }
 
   if (n > plain_factor_bound[scale - places]) return false;
-  const auto t = static_cast<std::int64_t>(n * power_of_ten_u64[scale - places]);
+  const auto t = static_cast<std::int64_t>(n * powers_of_ten[scale - places]);
   value = minus ? -t : t;
   p = i;
   return true;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <coinfold/conversions/characters.h>
+#include <coinfold/conversions/powers_of_ten.h>
 #include <coinfold/decimal/generic_aux.h>
 #include <coinfold/runtime/file_services.h>
 #include <coinfold/text_io/text_io.h>
@@ -79,9 +81,7 @@ class literal_matcher {
  private:
   template <bool extended>
   static bool is_digit(char c) {
-    if (static_cast<unsigned char>(c - '0') <= 9) return true;
-    if constexpr (extended) return static_cast<unsigned char>((c | 0x20) - 'a') <= 5;
-    return false;
+    return extended ? is_extended_digit(c) : decimal::is_digit(c);
   }
   // Ran out of buffered text: every later step fails too, and the result is
   // not used.
@@ -95,14 +95,6 @@ class literal_matcher {
   const char* end_;
   bool failed_ = false;
 };
-
-// 10^0 .. 10^18.
-constexpr auto power_of_ten = [] {
-  std::array<std::uint64_t, 19> p{};
-  p[0] = 1;
-  for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
-  return p;
-}();
 
 // The value at scale of a plain decimal numeral at q ([sign] digits [point
 // [digits]] or [sign] point digits) that the loader takes whole and the scan
@@ -138,7 +130,7 @@ bool plain_value(const char* q, const char* end, std::int32_t scale, std::int64_
       places += zeros + 1;
       digits += zeros + 1;
       if (digits > 18) return false;
-      n = n * power_of_ten[static_cast<std::size_t>(zeros) + 1] + d;
+      n = n * powers_of_ten[static_cast<std::size_t>(zeros) + 1] + d;
       zeros = 0;
     }
     if (q == end || digits == 0) return false;
@@ -151,7 +143,7 @@ bool plain_value(const char* q, const char* end, std::int32_t scale, std::int64_
   }
   if (places > scale || digits + (scale - places) > 18) return false;
   const auto v =
-      static_cast<std::int64_t>(n * power_of_ten[static_cast<std::size_t>(scale - places)]);
+      static_cast<std::int64_t>(n * powers_of_ten[static_cast<std::size_t>(scale - places)]);
   value = minus ? -v : v;
   at = q;
   return true;

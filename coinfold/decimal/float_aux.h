@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <span>
 
-#include <coinfold/text_io/text_io.h>
+namespace coinfold::text_io {
+class text_afcb;
+}
 
 namespace coinfold::decimal {
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <coinfold/conversions/characters.h>
 #include <coinfold/conversions/img_dec.h>
 #include <coinfold/conversions/img_lld.h>
 #include <coinfold/runtime/exceptions.h>
@@ -11,13 +12,9 @@ namespace coinfold::money::detail {
 
 namespace {
 
-bool is_digit(char c) noexcept {
-  return c >= '0' && c <= '9';
-}
-
 // The first character of [p, end) that is not a digit, or end.
 const char* digits_end(const char* p, const char* end) noexcept {
-  while (p != end && is_digit(*p)) ++p;
+  while (p != end && decimal::is_digit(*p)) ++p;
   return p;
 }
 
@@ -34,23 +31,6 @@ bool push_digit(std::uint64_t& magnitude, int digit, std::uint64_t limit) noexce
   magnitude = magnitude * 10 + d;
   return true;
 }
-
-// A bounded text built in place: the messages are at most 200 characters.
-struct message {
-  char text[runtime::max_message_length];
-  std::size_t size = 0;
-  void append(std::string_view part) noexcept {
-    const std::size_t k = std::min(part.size(), sizeof text - size);
-    part.copy(text + size, k);
-    size += k;
-  }
-  void append(long long n) noexcept {
-    char digits[24];
-    append(std::string_view(
-        digits,
-        static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, n).ptr - digits)));
-  }
-};
 
 }  // namespace
 
@@ -129,20 +109,16 @@ std::from_chars_result strict_count(const char* first, const char* last, int sca
 }
 
 void strict_parse_failed(std::string_view text, std::from_chars_result r, site instance) {
-  message m;
-  if (r.ec == std::errc::result_out_of_range) {
-    m.append("a-tideio:90 instantiated at ");
-    m.append(instance.file);
-    m.append(":");
-    m.append(instance.line);
-  } else {
-    m.append(instance.file);
-    m.append(":");
-    m.append(instance.line);
-    m.append(" invalid amount text at offset ");
-    m.append(static_cast<long long>(r.ptr - text.data()));
-  }
-  runtime::raise_exception_always(&runtime::data_error, std::string_view(m.text, m.size));
+  runtime::message_text m;
+  if (r.ec == std::errc::result_out_of_range)
+    m.instantiated_at("a-tideio:90").append(instance.file).append(":").append(instance.line);
+  else
+    m.append(instance.file)
+        .append(":")
+        .append(instance.line)
+        .append(" invalid amount text at offset ")
+        .append(static_cast<long long>(r.ptr - text.data()));
+  runtime::raise_exception_always(&runtime::data_error, m.view());
 }
 
 }  // namespace coinfold::money::detail

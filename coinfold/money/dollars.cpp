@@ -5,10 +5,10 @@
 #include <cstddef>
 #include <span>
 
+#include <coinfold/conversions/characters.h>
+#include <coinfold/conversions/decimal_strings.h>
 #include <coinfold/conversions/img_dec.h>
 #include <coinfold/conversions/img_lld.h>
-#include <coinfold/decimal/decimal_aux.h>
-#include <coinfold/decimal/generic_aux.h>
 #include <coinfold/runtime/exceptions.h>
 #include <coinfold/runtime/io_exceptions.h>
 #include <coinfold/runtime/out_of_memory.h>
@@ -50,20 +50,9 @@ std::string text(Int count, int scale, int fore, int aft, int exp) {
 // data_error "a-tideio:90 instantiated at <file>:<line>", as the string
 // input of a decimal type whose instance is declared there.
 [[noreturn]] void out_of_range(site instance) {
-  char message[runtime::max_message_length];
-  std::size_t n = 0;
-  const auto append = [&](std::string_view part) {
-    const std::size_t k = std::min(part.size(), sizeof message - n);
-    part.copy(message + n, k);
-    n += k;
-  };
-  append("a-tideio:90 instantiated at ");
-  append(instance.file);
-  append(":");
-  char line[16];
-  const char* const end = std::to_chars(line, line + sizeof line, instance.line).ptr;
-  append(std::string_view(line, static_cast<std::size_t>(end - line)));
-  runtime::raise_exception_always(&runtime::data_error, std::string_view(message, n));
+  runtime::message_text message;
+  message.instantiated_at("a-tideio:90").append(instance.file).append(":").append(instance.line);
+  runtime::raise_exception_always(&runtime::data_error, message.view());
 }
 
 // The string input of one literal, then the rest of the text, then the

@@ -31,6 +31,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <coinfold/conversions/characters.h>
 #include <coinfold/money/chars.h>
 
 namespace coinfold::money {
@@ -58,7 +59,6 @@ struct field_format {
   template <class It>
   constexpr parsed<It> parse(It it, It end) {
     const auto is_align = [](char c) { return c == '<' || c == '>' || c == '^'; };
-    const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
     if (it == end || *it == '}') return {it, nullptr};
     // The fill is the first character when an align follows it.
     const auto lead = static_cast<unsigned char>(*it);
@@ -81,7 +81,7 @@ struct field_format {
     // A number of at most limit.
     const auto number = [&](int& to, int limit) -> const char* {
       long long n = 0;
-      while (it != end && is_digit(*it)) {
+      while (it != end && decimal::is_digit(*it)) {
         n = n * 10 + (*it - '0');
         if (n > limit) return "number too large in the format";
         ++it;
@@ -89,12 +89,12 @@ struct field_format {
       to = static_cast<int>(n);
       return nullptr;
     };
-    if (it != end && is_digit(*it)) {
+    if (it != end && decimal::is_digit(*it)) {
       if (const char* e = number(width, 0x7fffffff)) return {it, e};
     }
     if (it != end && *it == '.') {
       ++it;
-      if (it == end || !is_digit(*it)) return {it, "a precision expected"};
+      if (it == end || !decimal::is_digit(*it)) return {it, "a precision expected"};
       if (const char* e = number(aft, 255)) return {it, e};
     }
     if (it != end && *it == 'f') {
@@ -102,7 +102,7 @@ struct field_format {
     } else if (it != end && *it == 'e') {
       ++it;
       exp = 3;
-      if (it != end && is_digit(*it)) {
+      if (it != end && decimal::is_digit(*it)) {
         if (const char* e = number(exp, 255)) return {it, e};
         if (exp == 0) return {it, "an exponent of at least one character expected"};
       }

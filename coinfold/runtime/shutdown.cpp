@@ -77,13 +77,9 @@ void finalize_global_list() {
   if (!first.id) return;
   if (first.msg_length != 0) raise_exception_always(&program_error, exception_message(first));
   // Built in place, cut as the occurrence cuts it: the walk allocates nothing.
-  char message[max_message_length];
-  std::size_t n = 0;
-  for (std::string_view part : {std::string_view("exception "), exception_name(first),
-                                std::string_view(" raised during finalization")})
-    for (char c : part)
-      if (n < sizeof message) message[n++] = c;
-  raise_exception_always(&program_error, std::string_view(message, n));
+  message_text message;
+  message.append("exception ").append(exception_name(first)).append(" raised during finalization");
+  raise_exception_always(&program_error, message.view());
 }
 
 void detail::arm_shutdown() noexcept {
