@@ -35,6 +35,8 @@ using platform::buffered_end;
 using platform::buffered_input;
 using platform::consume_buffered;
 using platform::skip_buffered;
+using platform::read_pointers;
+using platform::stream_read_pointers;
 
 using platform::file_exists;
 using platform::full_name;

@@ -174,10 +174,9 @@ int nextc(text_afcb* file) {
 
 // Characters and strings.
 
-namespace {
+namespace impl {
 
-// get of a character, the plain way.
-[[gnu::noinline]] char get_char(text_afcb* file) {
+char get_plain(text_afcb* file) {
   check_read_status(file);
   if (file->before_lm) pass_pending_lm(file, true);
   int ch = next_ordinary(file);
@@ -185,27 +184,17 @@ namespace {
   return static_cast<char>(ch);
 }
 
-}  // namespace
-
-// An ordinary character that the stream already holds is taken in place;
-// anything else (a terminator, an empty buffer, a pending line terminator,
-// a column at its last value, a file that fails the read checks) goes the
-// plain way.
-char get(text_afcb* file) {
-  if (file && (file->mode == in_file || file->mode == inout_file) && !file->before_lm &&
-      file->col != count_last) [[likely]] {
-    const host::buffered_chars held = host::buffered_input(file->stream);
-    if (held.size > 0) [[likely]] {
-      const char c = held.data[0];
-      if (c != LM && c != PM) [[likely]] {
-        host::consume_buffered(file->stream, 1);
-        ++file->col;
-        return c;
-      }
-    }
-  }
-  return get_char(file);
+// A file that is read looks at its stream's pointers; any other has the
+// empty window.
+void attach_window(text_afcb* file) noexcept {
+  host::read_pointers window{nullptr, nullptr};
+  if (file->stream && (file->mode == in_file || file->mode == inout_file))
+    window = host::stream_read_pointers(file->stream);
+  file->window_next = window.next ? window.next : &no_window;
+  file->window_end = window.end ? window.end : &no_window;
 }
+
+}  // namespace impl
 
 char get() {
   return get(current_in);
@@ -244,8 +233,30 @@ std::size_t get_line(text_afcb* file, std::span<char> item) {
     file->before_lm_pm = false;
     return 0;
   }
+  // Mostly the stream's buffer holds the line and its terminator, or more
+  // of the line than item takes: one search of the buffer, one copy.
+  const host::buffered_chars held = host::buffered_input(file->stream);
+  const std::size_t room = item.size();
+  if (const std::size_t look = std::min(held.size, room + 1); look > 0) {
+    if (const void* lm = std::memchr(held.data, LM, look)) {
+      const auto k = static_cast<std::size_t>(static_cast<const char*>(lm) - held.data);
+      std::memcpy(item.data(), held.data, k);
+      host::consume_buffered(file->stream, k + 1);
+      end_line(file, false);
+      return k;
+    }
+    if (look > room) {
+      // The line goes on after item is full, with a character the buffer
+      // holds, so nothing needs to go back.
+      std::memcpy(item.data(), held.data, room);
+      host::consume_buffered(file->stream, room);
+      impl::check_room(file->col, room);
+      file->col += static_cast<count>(room);
+      return room;
+    }
+  }
   line_stop why;
-  std::size_t n = copy_line(file, item.data(), item.size(), why);
+  std::size_t n = copy_line(file, item.data(), room, why);
   if (n == 0 && why == line_stop::file_end) raise(runtime::end_error, "a-textio:631");
   if (why == line_stop::full) {
     // A failure of this look is left to the next read, which meets it
@@ -295,38 +306,62 @@ void hold_line(text_afcb* file, std::size_t read, bool ended, Grow&& grow) {
 
 }  // namespace
 
-std::string get_line(text_afcb* file) {
+namespace {
+
+// The string forms: into becomes the rest of the line. Its capacity is
+// reused, so a caller that keeps one string across lines allocates only as
+// its lines grow. After a failure into is empty.
+void read_line(text_afcb* file, std::string& into) {
   check_read_status(file);
+  into.clear();
   if (file->before_lm) {
     end_line(file, file->before_lm_pm);
     file->before_lm = false;
     file->before_lm_pm = false;
-    return {};
+    return;
   }
-  // Mostly the whole line is in the stream's buffer already.
-  const host::buffered_chars held = host::buffered_input(file->stream);
-  if (const void* lm = held.size > 0 ? std::memchr(held.data, LM, held.size) : nullptr) {
-    const auto k = static_cast<std::size_t>(static_cast<const char*>(lm) - held.data);
-    std::string result =
-        runtime::allocating(no_memory_for_line, [&] { return std::string(held.data, k); });
-    host::consume_buffered(file->stream, k + 1);
+  try {
+    // Mostly the whole line is in the stream's buffer already.
+    const host::buffered_chars held = host::buffered_input(file->stream);
+    if (const void* lm = held.size > 0 ? std::memchr(held.data, LM, held.size) : nullptr) {
+      const auto k = static_cast<std::size_t>(static_cast<const char*>(lm) - held.data);
+      runtime::allocating(no_memory_for_line, [&] { into.assign(held.data, k); });
+      host::consume_buffered(file->stream, k + 1);
+      end_line(file, false);
+      return;
+    }
+    char first[first_line_buffer];
+    line_stop why;
+    std::size_t n = copy_line(file, first, sizeof first, why);
+    if (n == 0 && why == line_stop::file_end) raise(runtime::end_error, "a-textio:631");
+    hold_line(file, n, why != line_stop::full, [&] { into.assign(first, n); });
+    while (why == line_stop::full) {
+      const std::size_t have = into.size();
+      hold_line(file, have, false, [&] { into.resize(2 * have); });
+      n = copy_line(file, into.data() + have, have, why);
+      into.resize(have + n);
+    }
     end_line(file, false);
-    return result;
+  } catch (...) {
+    into.clear();
+    throw;
   }
-  char first[first_line_buffer];
-  line_stop why;
-  std::size_t n = copy_line(file, first, sizeof first, why);
-  if (n == 0 && why == line_stop::file_end) raise(runtime::end_error, "a-textio:631");
-  std::string result;
-  hold_line(file, n, why != line_stop::full, [&] { result.assign(first, n); });
-  while (why == line_stop::full) {
-    const std::size_t have = result.size();
-    hold_line(file, have, false, [&] { result.resize(2 * have); });
-    n = copy_line(file, result.data() + have, have, why);
-    result.resize(have + n);
-  }
-  end_line(file, false);
-  return result;
+}
+
+}  // namespace
+
+std::string get_line(text_afcb* file) {
+  std::string line;
+  read_line(file, line);
+  return line;
+}
+
+void get_line(text_afcb* file, std::string& into) {
+  read_line(file, into);
+}
+
+void get_line(std::string& into) {
+  read_line(current_in, into);
 }
 
 std::string get_line() {
