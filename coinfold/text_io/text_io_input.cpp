@@ -179,6 +179,20 @@ namespace impl {
 char get_plain(text_afcb* file) {
   check_read_status(file);
   if (file->before_lm) pass_pending_lm(file, true);
+  // The terminators the window holds are passed in place, as getc would
+  // give them; a character that cannot be counted has been read.
+  for (char* next; (next = *file->window_next) < *file->window_end;) {
+    const char c = *next;
+    *file->window_next = next + 1;
+    if (c == LM) {
+      count_line(file);
+    } else if (c == PM && file->is_regular_file) {
+      count_page(file);
+    } else {
+      count_column(file);
+      return c;
+    }
+  }
   int ch = next_ordinary(file);
   if (ch == EOF) raise(runtime::end_error, "a-textio:409");
   return static_cast<char>(ch);
@@ -239,6 +253,7 @@ std::size_t get_line(text_afcb* file, std::span<char> item) {
   const std::size_t room = item.size();
   if (const std::size_t look = std::min(held.size, room + 1); look > 0) {
     if (const void* lm = std::memchr(held.data, LM, look)) {
+      // A line that fills item exactly ends with it.
       const auto k = static_cast<std::size_t>(static_cast<const char*>(lm) - held.data);
       std::memcpy(item.data(), held.data, k);
       host::consume_buffered(file->stream, k + 1);
@@ -321,14 +336,24 @@ void read_line(text_afcb* file, std::string& into) {
     return;
   }
   try {
-    // Mostly the whole line is in the stream's buffer already.
+    // Mostly the whole line is in the stream's buffer already. Without
+    // memory for it there, it is read the plain way, as if the buffer had
+    // not held it, so that a failure leaves the file where it would
+    // without the buffer.
     const host::buffered_chars held = host::buffered_input(file->stream);
     if (const void* lm = held.size > 0 ? std::memchr(held.data, LM, held.size) : nullptr) {
       const auto k = static_cast<std::size_t>(static_cast<const char*>(lm) - held.data);
-      runtime::allocating(no_memory_for_line, [&] { into.assign(held.data, k); });
-      host::consume_buffered(file->stream, k + 1);
-      end_line(file, false);
-      return;
+      bool held_line = false;
+      try {
+        into.assign(held.data, k);
+        held_line = true;
+      } catch (const std::bad_alloc&) {
+      }
+      if (held_line) {
+        host::consume_buffered(file->stream, k + 1);
+        end_line(file, false);
+        return;
+      }
     }
     char first[first_line_buffer];
     line_stop why;

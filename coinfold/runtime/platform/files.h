@@ -26,6 +26,13 @@
 
 namespace coinfold::runtime::platform {
 
+// Whether buffered_input shows the bytes a stream has read ahead.
+#ifdef COINFOLD_STREAM_FIELDS
+inline constexpr bool shows_read_ahead = true;
+#else
+inline constexpr bool shows_read_ahead = false;
+#endif
+
 // POSIX streams do not translate line ends.
 inline constexpr bool text_translation_required = false;
 inline constexpr int constant_eof = EOF;
@@ -111,14 +118,14 @@ inline int unget_byte(int c, std::FILE* stream) noexcept {
 // The bytes that stream has read ahead and not yet handed out: getc would
 // give them in this order without reading from the file. Empty where the C
 // library does not show them.
-inline const char* buffered_begin(std::FILE* stream) noexcept {
+inline const char* buffered_begin([[maybe_unused]] std::FILE* stream) noexcept {
 #ifdef COINFOLD_STREAM_FIELDS
   return stream->_IO_read_ptr;
 #else
   return nullptr;
 #endif
 }
-inline const char* buffered_end(std::FILE* stream) noexcept {
+inline const char* buffered_end([[maybe_unused]] std::FILE* stream) noexcept {
 #ifdef COINFOLD_STREAM_FIELDS
   return stream->_IO_read_ptr < stream->_IO_read_end ? stream->_IO_read_end : stream->_IO_read_ptr;
 #else
