@@ -31,6 +31,19 @@ using impl::raise;
 
 namespace {
 
+// What the file's window shows of its stream's buffer, and the step over the
+// first n of those bytes, as n calls of getc would take them. The line
+// readers scan the bytes in place; a file with the empty window reads
+// through the stream's calls alone.
+host::buffered_chars window_input(const text_afcb* file) noexcept {
+  const char* const next = *file->window_next;
+  const char* const end = *file->window_end;
+  return {next, next < end ? static_cast<std::size_t>(end - next) : 0};
+}
+void take_window(text_afcb* file, std::size_t n) noexcept {
+  *file->window_next += n;
+}
+
 // The reader steps over a line terminator that a look-ahead left in the
 // flags; a page terminator left there is counted when with_page is set.
 // When the step cannot be counted, the terminators stay in the flags.
@@ -84,10 +97,10 @@ void end_line(text_afcb* file, bool page_pending) {
   if (file->is_regular_file) {
     // Mostly the next character is in the buffer: a look at it there saves
     // the push-back.
-    const host::buffered_chars held = host::buffered_input(file->stream);
+    const host::buffered_chars held = window_input(file);
     if (held.size > 0) {
       if (held.data[0] == PM) {
-        host::consume_buffered(file->stream, 1);
+        take_window(file, 1);
         count_page(file);
       }
       return;
@@ -108,10 +121,9 @@ enum class line_stop { full, line_end, file_end };
 // were stored. A page terminator inside a line is stored like any other
 // character. The characters the stream already holds are scanned in place.
 std::size_t copy_line(text_afcb* file, char* out, std::size_t room, line_stop& why) {
-  std::FILE* s = file->stream;
   std::size_t n = 0;
   while (n < room) {
-    host::buffered_chars held = host::buffered_input(s);
+    host::buffered_chars held = window_input(file);
     if (held.size == 0) {
       int ch = getc(file);
       if (ch == EOF) {
@@ -129,12 +141,12 @@ std::size_t copy_line(text_afcb* file, char* out, std::size_t room, line_stop& w
     if (const void* lm = std::memchr(held.data, LM, take)) {
       const auto k = static_cast<std::size_t>(static_cast<const char*>(lm) - held.data);
       std::memcpy(out + n, held.data, k);
-      host::consume_buffered(s, k + 1);
+      take_window(file, k + 1);
       why = line_stop::line_end;
       return n + k;
     }
     std::memcpy(out + n, held.data, take);
-    host::consume_buffered(s, take);
+    take_window(file, take);
     n += take;
   }
   why = line_stop::full;
@@ -249,14 +261,14 @@ std::size_t get_line(text_afcb* file, std::span<char> item) {
   }
   // Mostly the stream's buffer holds the line and its terminator, or more
   // of the line than item takes: one search of the buffer, one copy.
-  const host::buffered_chars held = host::buffered_input(file->stream);
+  const host::buffered_chars held = window_input(file);
   const std::size_t room = item.size();
   if (const std::size_t look = std::min(held.size, room + 1); look > 0) {
     if (const void* lm = std::memchr(held.data, LM, look)) {
       // A line that fills item exactly ends with it.
       const auto k = static_cast<std::size_t>(static_cast<const char*>(lm) - held.data);
       std::memcpy(item.data(), held.data, k);
-      host::consume_buffered(file->stream, k + 1);
+      take_window(file, k + 1);
       end_line(file, false);
       return k;
     }
@@ -264,7 +276,7 @@ std::size_t get_line(text_afcb* file, std::span<char> item) {
       // The line goes on after item is full, with a character the buffer
       // holds, so nothing needs to go back.
       std::memcpy(item.data(), held.data, room);
-      host::consume_buffered(file->stream, room);
+      take_window(file, room);
       impl::check_room(file->col, room);
       file->col += static_cast<count>(room);
       return room;
@@ -340,7 +352,7 @@ void read_line(text_afcb* file, std::string& into) {
     // memory for it there, it is read the plain way, as if the buffer had
     // not held it, so that a failure leaves the file where it would
     // without the buffer.
-    const host::buffered_chars held = host::buffered_input(file->stream);
+    const host::buffered_chars held = window_input(file);
     if (const void* lm = held.size > 0 ? std::memchr(held.data, LM, held.size) : nullptr) {
       const auto k = static_cast<std::size_t>(static_cast<const char*>(lm) - held.data);
       bool held_line = false;
@@ -350,7 +362,7 @@ void read_line(text_afcb* file, std::string& into) {
       } catch (const std::bad_alloc&) {
       }
       if (held_line) {
-        host::consume_buffered(file->stream, k + 1);
+        take_window(file, k + 1);
         end_line(file, false);
         return;
       }
