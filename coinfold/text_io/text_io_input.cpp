@@ -44,6 +44,12 @@ void take_window(text_afcb* file, std::size_t n) noexcept {
   *file->window_next += n;
 }
 
+// The read checks, with the call only for a file that fails them.
+inline void read_checks(const text_afcb* file) {
+  if (!file || file->mode == out_file || file->mode == append_file) [[unlikely]]
+    check_read_status(file);
+}
+
 // The reader steps over a line terminator that a look-ahead left in the
 // flags; a page terminator left there is counted when with_page is set.
 // When the step cannot be counted, the terminators stay in the flags.
@@ -251,7 +257,7 @@ void get(std::span<char> item) {
 // follows the same rule, so an unterminated last line of any length is
 // returned, never lost to an end_error.
 std::size_t get_line(text_afcb* file, std::span<char> item) {
-  check_read_status(file);
+  read_checks(file);
   if (item.empty()) return 0;
   if (file->before_lm) {
     end_line(file, file->before_lm_pm);
@@ -339,7 +345,7 @@ namespace {
 // reused, so a caller that keeps one string across lines allocates only as
 // its lines grow. After a failure into is empty.
 void read_line(text_afcb* file, std::string& into) {
-  check_read_status(file);
+  read_checks(file);
   into.clear();
   if (file->before_lm) {
     end_line(file, file->before_lm_pm);
@@ -357,7 +363,7 @@ void read_line(text_afcb* file, std::string& into) {
       const auto k = static_cast<std::size_t>(static_cast<const char*>(lm) - held.data);
       bool held_line = false;
       try {
-        into.assign(held.data, k);
+        into.append(held.data, k);
         held_line = true;
       } catch (const std::bad_alloc&) {
       }
