@@ -114,8 +114,10 @@ class unconstrained_decimal;
 
 namespace detail {
 
-__extension__ typedef __int128 wide;
-__extension__ typedef unsigned __int128 wide_unsigned;
+// 128-bit words for rescale and the literals. __extension__ keeps -Wpedantic
+// quiet about them, and it takes a typedef, not an alias declaration.
+__extension__ typedef __int128 wide;                    // NOLINT(modernize-use-using)
+__extension__ typedef unsigned __int128 wide_unsigned;  // NOLINT(modernize-use-using)
 
 template <class T>
 inline constexpr bool is_fixed_decimal = false;
