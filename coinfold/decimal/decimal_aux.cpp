@@ -15,9 +15,11 @@
 #include <coinfold/decimal/float_aux.h>
 #include <coinfold/decimal/generic_aux.h>
 #include <coinfold/runtime/exceptions.h>
+#include <coinfold/runtime/file_services.h>
 #include <coinfold/runtime/float_control.h>
 #include <coinfold/runtime/io_exceptions.h>
 #include <coinfold/runtime/out_of_memory.h>
+#include <coinfold/text_io/text_io_impl.h>
 
 namespace coinfold::decimal {
 
@@ -38,14 +40,29 @@ inline void set_image(std::int64_t v, char* s, int& p, int scale, int fore, int 
   set_image_long_long_decimal(v, s, p, scale, fore, aft, exp);
 }
 
-// The image is laid out once, into a buffer on the stack, and handed on as one field: its
-// length is known only when it is written, and nothing reaches the file before the field
-// checks have passed.
+// The image is laid out once and handed on as one field. On an open output file with
+// unbounded lines that no other thread shares, where the column has room for the longest
+// image of the layout and so has the stream's buffer, a field has nothing to check: the image
+// is laid out in the buffer itself, as many putc calls would store it. Otherwise it goes into
+// a buffer on the stack and through the field checks, so that nothing reaches the file before
+// they have passed; its length is known only when it is written.
 template <class Int, auto image_length>
 [[gnu::always_inline]] inline void put_image(text_io::text_afcb* file, Int item, int fore, int aft,
                                              int exp, std::int32_t scale) {
+  const std::int64_t bound = image_length_bound(scale, fore, aft, exp);
+  if (file && file->mode != text_io::in_file && file->line_length == 0 &&
+      !text_io::impl::lock_wanted(file) && bound <= text_io::count_last - file->col) [[likely]] {
+    const runtime::host::output_window window = runtime::host::buffered_output(file->stream);
+    if (bound <= window.end - window.begin) [[likely]] {
+      int p = 0;
+      set_image(item, window.begin, p, scale, fore, aft, exp);
+      runtime::host::commit_buffered_output(file->stream, static_cast<std::size_t>(p));
+      file->col += p;
+      return;
+    }
+  }
   int p = 0;
-  if (image_length_bound(scale, fore, aft, exp) <= work_size) {
+  if (bound <= work_size) {
     char work[work_size];
     set_image(item, work, p, scale, fore, aft, exp);
     put_item(file, std::string_view(work, static_cast<std::size_t>(p)));

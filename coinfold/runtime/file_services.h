@@ -36,6 +36,10 @@ using platform::buffered_input;
 using platform::consume_buffered;
 using platform::skip_buffered;
 
+using platform::buffered_output;
+using platform::commit_buffered_output;
+using platform::output_window;
+
 using platform::file_exists;
 using platform::full_name;
 using platform::release_failed_reopen;
