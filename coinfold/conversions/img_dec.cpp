@@ -252,11 +252,9 @@ void set_exponent_form(std::int32_t v, char* s, int& p, int scale, int fore, int
   int kept = k;  // significant digits left in u
   std::int64_t x = u == 0 ? 0 : std::int64_t{k} - 1 - scale;
   if (k > a + 1) {
-    // At most 9 digits dropped: u + 5 * 10^8 stays below 2^32.
-    const int dropped = k - static_cast<int>(a) - 1;
-    u = (u + 5 * static_cast<std::uint32_t>(powers_of_ten[dropped - 1])) /
-        static_cast<std::uint32_t>(powers_of_ten[dropped]);
+    // At most 9 digits dropped.
     kept = static_cast<int>(a) + 1;
+    u = round_off(u, k - kept);
     if (u == powers_of_ten[kept]) {
       u /= 10;  // 10.00 is 1.000 with the next exponent
       ++x;
@@ -269,13 +267,22 @@ void set_exponent_form(std::int32_t v, char* s, int& p, int scale, int fore, int
   fill(q, ' ', lead);
   if (minus) q[lead - 1] = '-';
   q += lead;
-  // The first digit, the point and A places: zeros, then the kept digits after the first.
+  // The first digit, the point and A places: zeros, then the kept digits after the first,
+  // two at a time from the last.
   q[1] = '.';
   fill(q + 2, '0', a);
   char* e = q + 1 + kept;  // just past the last kept digit, counting the point
-  for (int i = 1; i < kept; ++i) {
-    *--e = static_cast<char>('0' + u % 10);
-    u /= 10;
+  int i = 1;
+  for (; i + 1 < kept; i += 2) {
+    const std::uint32_t y = u / 100;
+    e -= 2;
+    set_pair(e, u - y * 100);
+    u = y;
+  }
+  if (i < kept) {
+    const std::uint32_t y = u / 10;
+    *--e = static_cast<char>('0' + (u - y * 10));
+    u = y;
   }
   q[0] = static_cast<char>('0' + u);
   q += 2 + a;
@@ -283,17 +290,23 @@ void set_exponent_form(std::int32_t v, char* s, int& p, int scale, int fore, int
   *q++ = x < 0 ? '-' : '+';
   const std::uint64_t ax =
       x < 0 ? 0 - static_cast<std::uint64_t>(x) : static_cast<std::uint64_t>(x);
-  int digits = 1;
-  for (std::uint64_t t = ax; t >= 10; t /= 10) ++digits;
+  // The exponent of a 32-bit value has one or two digits unless the Scale is far from zero.
+  const int digits = ax < 10 ? 1 : ax < 100 ? 2 : digit_count(ax);
   const std::int64_t zeros = std::int64_t{exp} - 1 - digits;
   if (zeros > 0) {
     fill(q, '0', zeros);
     q += zeros;
   }
-  e = q + digits;
-  for (std::uint64_t t = ax;; t /= 10) {
-    *--e = static_cast<char>('0' + t % 10);
-    if (t < 10) break;
+  if (digits == 1) {
+    *q = static_cast<char>('0' + ax);
+  } else if (digits == 2) {
+    set_pair(q, static_cast<std::uint32_t>(ax));
+  } else {
+    e = q + digits;
+    for (std::uint64_t t = ax;; t /= 10) {
+      *--e = static_cast<char>('0' + t % 10);
+      if (t < 10) break;
+    }
   }
   q += digits;
   p = static_cast<int>(q - s);

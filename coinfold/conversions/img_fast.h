@@ -11,11 +11,16 @@
 
 namespace coinfold::decimal::image_fast {
 
-// k characters c at q. The runs of a field are short: up to 16 characters take two overlapping
+// k characters c at q. The runs of a field are short: up to 32 characters take two overlapping
 // fixed-size stores, cheaper than a call to memset, which only longer runs get.
 [[gnu::always_inline]] inline void fill(char* q, char c, std::int64_t k) {
-  if (k > 16) {
+  if (k > 32) {
     std::memset(q, c, static_cast<std::size_t>(k));
+  } else if (k >= 16) {
+    char w[16];
+    std::memset(w, c, 16);
+    std::memcpy(q, w, 16);
+    std::memcpy(q + k - 16, w, 16);
   } else if (k >= 8) {
     std::uint64_t w = 0x0101010101010101u * static_cast<unsigned char>(c);
     std::memcpy(q, &w, 8);
@@ -55,6 +60,34 @@ inline constexpr std::uint64_t powers_of_ten[20] = {1,
                                                     100000000000000000,
                                                     1000000000000000000,
                                                     10000000000000000000u};
+
+// u rounded to dropped fewer places, 1 <= dropped <= 9: five units of the first dropped place
+// added, so that a dropped digit of 5 or more carries in, then the places dropped. u plus
+// 5 * 10^8 must stay below 2^32, as every 32-bit magnitude does. Each case divides by a
+// constant, which takes a multiplication where a division by a power read from a table would
+// take the processor's divider.
+[[gnu::always_inline]] inline std::uint32_t round_off(std::uint32_t u, int dropped) {
+  switch (dropped) {
+    case 1:
+      return (u + 5u) / 10u;
+    case 2:
+      return (u + 50u) / 100u;
+    case 3:
+      return (u + 500u) / 1000u;
+    case 4:
+      return (u + 5000u) / 10000u;
+    case 5:
+      return (u + 50000u) / 100000u;
+    case 6:
+      return (u + 500000u) / 1000000u;
+    case 7:
+      return (u + 5000000u) / 10000000u;
+    case 8:
+      return (u + 50000000u) / 100000000u;
+    default:
+      return (u + 500000000u) / 1000000000u;
+  }
+}
 
 // Digits of u, 1 for 0, from its bit width: 1233 / 4096 is just above log10(2).
 [[gnu::always_inline]] inline int digit_count(std::uint32_t u) {
@@ -124,9 +157,7 @@ template <bool Widen = true>
   const bool minus = v < 0;
   if (scale > a) {
     // u + 5 * 10^8 stays below 2^32.
-    const int dropped = scale - a;
-    u = (u + 5 * static_cast<std::uint32_t>(powers_of_ten[dropped - 1])) /
-        static_cast<std::uint32_t>(powers_of_ten[dropped]);
+    u = round_off(u, scale - a);
     scale = a;
   }
   // The digits before the point (at least the one "0") and the sign take fore, or more.

@@ -136,6 +136,7 @@ inline const char* buffered_begin(std::FILE* stream) noexcept {
 #if defined(__GLIBC__) && !defined(COINFOLD_PLAIN_STDIO)
   return stream->_IO_read_ptr;
 #else
+  (void)stream;
   return nullptr;
 #endif
 }
@@ -143,6 +144,7 @@ inline const char* buffered_end(std::FILE* stream) noexcept {
 #if defined(__GLIBC__) && !defined(COINFOLD_PLAIN_STDIO)
   return stream->_IO_read_ptr < stream->_IO_read_end ? stream->_IO_read_end : stream->_IO_read_ptr;
 #else
+  (void)stream;
   return nullptr;
 #endif
 }
