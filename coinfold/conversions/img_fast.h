@@ -89,6 +89,38 @@ inline constexpr std::uint64_t powers_of_ten[20] = {1,
   }
 }
 
+// The same for a magnitude of at most ten digits scaled up to exactly ten.
+[[gnu::always_inline]] inline std::uint64_t round_off(std::uint64_t u, int dropped) {
+  switch (dropped) {
+    case 1:
+      return (u + 5u) / 10u;
+    case 2:
+      return (u + 50u) / 100u;
+    case 3:
+      return (u + 500u) / 1000u;
+    case 4:
+      return (u + 5000u) / 10000u;
+    case 5:
+      return (u + 50000u) / 100000u;
+    case 6:
+      return (u + 500000u) / 1000000u;
+    case 7:
+      return (u + 5000000u) / 10000000u;
+    case 8:
+      return (u + 50000000u) / 100000000u;
+    default:
+      return (u + 500000000u) / 1000000000u;
+  }
+}
+
+// The magnitude of v in unsigned arithmetic, which -2147483648 survives, without a branch on
+// the sign: the sign changes from value to value, and a branch on it is mispredicted half the
+// time. The shift gives all ones for a negative v (arithmetic in C++20).
+[[gnu::always_inline]] inline std::uint32_t magnitude(std::int32_t v) {
+  const auto sign = static_cast<std::uint32_t>(v >> 31);
+  return (static_cast<std::uint32_t>(v) ^ sign) - sign;
+}
+
 // Digits of u, 1 for 0, from its bit width: 1233 / 4096 is just above log10(2).
 [[gnu::always_inline]] inline int digit_count(std::uint32_t u) {
   const int guess = (static_cast<int>(std::bit_width(u | 1)) * 1233) >> 12;
@@ -153,7 +185,7 @@ template <bool Widen = true>
                                              int aft) {
   const int a = aft > 1 ? aft : 1;
   if (scale < 0 || scale > 9) return false;
-  std::uint32_t u = v < 0 ? 0u - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
+  std::uint32_t u = magnitude(v);
   const bool minus = v < 0;
   if (scale > a) {
     // u + 5 * 10^8 stays below 2^32.
@@ -161,17 +193,23 @@ template <bool Widen = true>
     scale = a;
   }
   // The digits before the point (at least the one "0") and the sign take fore, or more.
+  // A widened field has no blanks: its digits and sign take every place before the point.
   const int room = fore - minus;
-  if (room < 1 || (room + scale < 10 && u >= powers_of_ten[room + scale])) {
+  bool widened = false;
+  // Tested without a branch on the sign, which room depends on; a magnitude below 2^32 never
+  // reaches 10^10, so the index may stop at the table's end.
+  const int top = room + scale < 0 ? 0 : room + scale > 19 ? 19 : room + scale;
+  if ((room < 1) | (u >= powers_of_ten[top])) {
     if constexpr (!Widen) return false;
     const int whole = digit_count(u) - scale;
     fore = (whole > 1 ? whole : 1) + minus;
+    widened = true;
   }
 
   char* q = s + p;
   p += fore + 1 + a;
   char* point = q + fore;
-  fill(q, ' ', fore);
+  if (!widened) fill(q, ' ', fore);
   *point = '.';
   fill(point + 1 + scale, '0', a - scale);
   char* e = point + 1 + scale;
@@ -202,11 +240,14 @@ template <bool Widen = true>
     *--e = static_cast<char>('0' + x);
   }
   // When fore has room for every integer part, the character before the digits is always in
-  // the field and is set without a branch on the sign.
+  // the field and is set without a branch on the sign; otherwise a minus goes before the
+  // digits and a plus leaves the first digit as it is.
   if (fore > 10 - scale) {
     e[-1] = minus ? '-' : ' ';
-  } else if (minus) {
-    e[-1] = '-';
+  } else {
+    const auto mask = static_cast<unsigned char>(0u - static_cast<unsigned>(minus));
+    char* at = e - (mask & 1);
+    *at = static_cast<char>((static_cast<unsigned char>(*at) & ~mask) | ('-' & mask));
   }
   return true;
 }

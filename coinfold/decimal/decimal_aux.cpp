@@ -40,12 +40,33 @@ inline void set_image(std::int64_t v, char* s, int& p, int scale, int fore, int 
   set_image_long_long_decimal(v, s, p, scale, fore, aft, exp);
 }
 
-// The image is laid out once and handed on as one field. On an open output file with
-// unbounded lines that no other thread shares, where the column has room for the longest
-// image of the layout and so has the stream's buffer, a field has nothing to check: the image
-// is laid out in the buffer itself, as many putc calls would store it. Otherwise it goes into
-// a buffer on the stack and through the field checks, so that nothing reaches the file before
-// they have passed; its length is known only when it is written.
+// The image laid out into a buffer on the stack and handed on as one field, through the field
+// checks, so that nothing reaches the file before they have passed: its length is known only
+// when it is written. Out of line, so that its buffer and its calls cost the path through the
+// stream's buffer nothing.
+template <class Int, auto image_length>
+[[gnu::noinline]] void put_checked(text_io::text_afcb* file, Int item, int fore, int aft, int exp,
+                                   std::int32_t scale) {
+  int p = 0;
+  if (image_length_bound(scale, fore, aft, exp) <= work_size) {
+    char work[work_size];
+    set_image(item, work, p, scale, fore, aft, exp);
+    put_item(file, std::string_view(work, static_cast<std::size_t>(p)));
+    return;
+  }
+  // Only a Scale far below zero or a layout far beyond the field range gets here: the image
+  // is written whole from a buffer of its own size.
+  const long long n = image_length(item, scale, fore, aft, exp);
+  std::string image = runtime::allocating(
+      "out of memory for an image", [&] { return std::string(static_cast<std::size_t>(n), '\0'); });
+  set_image(item, image.data(), p, scale, fore, aft, exp);
+  put_item(file, image);
+}
+
+// On an open output file with unbounded lines that no other thread shares, where the column
+// has room for the longest image of the layout and so has the stream's buffer, a field has
+// nothing to check: the image is laid out in the buffer itself, as many putc calls would
+// store it. Any other field goes through the checks.
 template <class Int, auto image_length>
 [[gnu::always_inline]] inline void put_image(text_io::text_afcb* file, Int item, int fore, int aft,
                                              int exp, std::int32_t scale) {
@@ -61,20 +82,7 @@ template <class Int, auto image_length>
       return;
     }
   }
-  int p = 0;
-  if (bound <= work_size) {
-    char work[work_size];
-    set_image(item, work, p, scale, fore, aft, exp);
-    put_item(file, std::string_view(work, static_cast<std::size_t>(p)));
-    return;
-  }
-  // Only a Scale far below zero or a layout far beyond the field range gets here: the image
-  // is written whole from a buffer of its own size.
-  const long long n = image_length(item, scale, fore, aft, exp);
-  std::string image = runtime::allocating(
-      "out of memory for an image", [&] { return std::string(static_cast<std::size_t>(n), '\0'); });
-  set_image(item, image.data(), p, scale, fore, aft, exp);
-  put_item(file, image);
+  put_checked<Int, image_length>(file, item, fore, aft, exp, scale);
 }
 
 template <class Int, auto image_length, auto set_image>
