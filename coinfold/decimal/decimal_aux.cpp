@@ -70,7 +70,10 @@ template <class Int, auto image_length>
 template <class Int, auto image_length>
 [[gnu::always_inline]] inline void put_image(text_io::text_afcb* file, Int item, int fore, int aft,
                                              int exp, std::int32_t scale) {
-  const std::int64_t bound = image_length_bound(scale, fore, aft, exp);
+  // A bound on the image length above image_length_bound's for every layout (A is at most
+  // aft + 1), in fewer steps.
+  const std::int64_t bound =
+      std::int64_t{fore} + aft + exp + 40 + (scale < 0 ? -std::int64_t{scale} : 0);
   if (file && file->mode != text_io::in_file && file->line_length == 0 &&
       !text_io::impl::lock_wanted(file) && bound <= text_io::count_last - file->col) [[likely]] {
     const runtime::host::output_window window = runtime::host::buffered_output(file->stream);

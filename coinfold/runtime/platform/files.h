@@ -118,7 +118,7 @@ std::size_t read_bytes(void* data, std::size_t n, std::FILE* stream, bool& faile
 // only steps the buffer back over it, which is what the C library's own
 // push-back does in that case; any other push-back goes to ungetc.
 inline int unget_byte(int c, std::FILE* stream) noexcept {
-#if defined(__GLIBC__) && !defined(COINFOLD_PLAIN_STDIO)
+#if defined(__GLIBC__)
   if (c != EOF && stream->_IO_read_ptr > stream->_IO_read_base &&
       static_cast<unsigned char>(stream->_IO_read_ptr[-1]) == c) {
     --stream->_IO_read_ptr;
@@ -133,7 +133,7 @@ inline int unget_byte(int c, std::FILE* stream) noexcept {
 // give them in this order without reading from the file. Empty where the C
 // library does not show them.
 inline const char* buffered_begin(std::FILE* stream) noexcept {
-#if defined(__GLIBC__) && !defined(COINFOLD_PLAIN_STDIO)
+#if defined(__GLIBC__)
   return stream->_IO_read_ptr;
 #else
   (void)stream;
@@ -141,7 +141,7 @@ inline const char* buffered_begin(std::FILE* stream) noexcept {
 #endif
 }
 inline const char* buffered_end(std::FILE* stream) noexcept {
-#if defined(__GLIBC__) && !defined(COINFOLD_PLAIN_STDIO)
+#if defined(__GLIBC__)
   return stream->_IO_read_ptr < stream->_IO_read_end ? stream->_IO_read_end : stream->_IO_read_ptr;
 #else
   (void)stream;
@@ -150,7 +150,7 @@ inline const char* buffered_end(std::FILE* stream) noexcept {
 }
 // Hands out the first n of those bytes, as n calls of getc would.
 inline void skip_buffered(std::FILE* stream, std::size_t n) noexcept {
-#if defined(__GLIBC__) && !defined(COINFOLD_PLAIN_STDIO)
+#if defined(__GLIBC__)
   stream->_IO_read_ptr += n;
 #else
   (void)stream;
