@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include <coinfold/decimal/decimal_aux.h>
 #include <coinfold/conversions/img_dec.h>
+#include <coinfold/decimal/decimal_aux.h>
 #include <coinfold/money/dollars.h>
 #include <coinfold/money/fmt.h>
 #include "bench/bench_support.h"
@@ -217,12 +217,15 @@ void count_fmt_pass() {
   }
 }
 
-// Every public path gives printf's text of the amount, and the peers the count's digits.
+// Every public path gives printf's text of the amount (the formatter's "{}" without the
+// leading blanks), and the peers the count's digits.
 bool public_paths_agree() {
   bool same = true;
   for (money::dollars d : dollar_amounts()) {
     char want[32];
     std::snprintf(want, sizeof want, "%10.2f", d.count() / 100.0);
+    char want_trimmed[32];
+    std::snprintf(want_trimmed, sizeof want_trimmed, "%.2f", d.count() / 100.0);
     char puts[money_width];
     coinfold::decimal::puts_dec(std::span<char>(puts, money_width), d.count(), 2, 0, 2);
     char formatted[32];
@@ -236,8 +239,9 @@ bool public_paths_agree() {
     char fmt_digits[16];
     char* const fmt_end = fmt::format_to(fmt_digits, FMT_COMPILE("{}"), d.count());
     const std::string w(want);
+    const std::string t(want_trimmed);
     if (std::string(puts, money_width) != w || to_string(d) != w ||
-        std::string(formatted, end) != w || std::string(formatted + 16, compiled_end) != w ||
+        std::string(formatted, end) != t || std::string(formatted + 16, compiled_end) != t ||
         std::string(image, static_cast<std::size_t>(p)) != w ||
         std::string(digits, digits_end) != std::to_string(d.count()) ||
         std::string(fmt_digits, fmt_end) != std::to_string(d.count())) {

@@ -1,19 +1,20 @@
 // Decimal fields to a regular, stdio-buffered file: put_dec and new_line against fprintf and
-// fmt::print of the same amount as a double and against fwrite of ready lines, the same bytes
-// per value, interleaved in one loop; the same over a grid of layouts; then how the cost grows
-// with the number of amounts, written and read back.
+// fmt::print of the same amount as a double, against fwrite of ready lines and against memcpy of
+// them into memory, the same bytes per value, interleaved in one loop; the same over a grid of
+// layouts; then how the cost grows with the number of amounts, written and read back.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
-#include <coinfold/decimal/decimal_aux.h>
 #include <coinfold/conversions/img_dec.h>
+#include <coinfold/decimal/decimal_aux.h>
 #include <coinfold/text_io/text_io.h>
 #include "bench/bench_support.h"
 #include "tests/support/allocation_count.h"
@@ -84,6 +85,15 @@ void fwrite_lines(std::FILE* f) {
   for (std::size_t i = 0; i < amounts().size(); ++i) fwrite_unlocked(s + 16 * i, 1, 16, f);
 }
 
+// The floor: the ready lines copied into memory, 16 bytes at a time, with no stream at all.
+char copied[16 * 4096];
+void memcpy_lines() {
+  const char* s = ready_lines().data();
+  for (std::size_t i = 0; i < amounts().size(); ++i) std::memcpy(copied + 16 * i, s + 16 * i, 16);
+  benchmark::DoNotOptimize(copied);
+  benchmark::ClobberMemory();
+}
+
 // A fast wrong answer must not win: every contender writes the same bytes.
 bool same_bytes() {
   const std::string p[4] = {scratch_path("check-put"), scratch_path("check-printf"),
@@ -136,9 +146,12 @@ void bm_put_dec_file(benchmark::State& state) {
       {{"put_dec", [](void* c) { put_dec_lines(static_cast<files*>(c)->text); }, &fs},
        {"fprintf", [](void* c) { fprintf_lines(static_cast<files*>(c)->f[1]); }, &fs},
        {"fmt_print", [](void* c) { fmt_print_lines(static_cast<files*>(c)->f[2]); }, &fs},
-       {"fwrite", [](void* c) { fwrite_lines(static_cast<files*>(c)->f[3]); }, &fs}},
+       {"fwrite", [](void* c) { fwrite_lines(static_cast<files*>(c)->f[3]); }, &fs},
+       {"memcpy", [](void*) { memcpy_lines(); }, nullptr}},
       static_cast<double>(amounts().size()));
-  run.run([&](std::size_t i) { std::rewind(fs.f[i]); });
+  run.run([&](std::size_t i) {
+    if (i < 4) std::rewind(fs.f[i]);
+  });
   run.report();
 }
 BENCHMARK(bm_put_dec_file)->Name("put_dec_file");
@@ -359,6 +372,11 @@ void bm_put_dec_grid(benchmark::State& state) {
   state.counters["put_dec_per_fprintf_median"] = cb::median(per_fprintf);
   state.counters["put_dec_per_fmt_print_worst"] = worst_fmt_ratio;
   state.counters["put_dec_per_fmt_print_median"] = cb::median(per_fmt);
+  // The same as how many times faster put_dec is, the worst cell's and the median.
+  state.counters["fprintf_per_put_dec_worst"] = 1 / worst_fprintf_ratio;
+  state.counters["fprintf_per_put_dec_median"] = 1 / cb::median(per_fprintf);
+  state.counters["fmt_print_per_put_dec_worst"] = 1 / worst_fmt_ratio;
+  state.counters["fmt_print_per_put_dec_median"] = 1 / cb::median(per_fmt);
   state.counters["put_dec_allocations"] = static_cast<double>(allocations);
   cell("worst_fprintf", worst_fprintf);
   cell("worst_fmt_print", worst_fmt);

@@ -61,8 +61,7 @@ std::string image_decimal(std::int32_t v, int scale);
 // digit count and the layout alone.
 [[gnu::always_inline]] inline std::int64_t image_length_decimal(std::int32_t v, int scale, int fore,
                                                                 int aft, int exp) noexcept {
-  const std::uint32_t u =
-      v < 0 ? 0u - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
+  const std::uint32_t u = image_fast::magnitude(v);
   return image_fast::image_length(u, v < 0, scale, fore, aft, exp);
 }
 

@@ -12,11 +12,16 @@
 
 namespace coinfold::decimal::image_fast {
 
-// k characters c at q. The runs of a field are short: up to 16 characters take two overlapping
+// k characters c at q. The runs of a field are short: up to 32 characters take two overlapping
 // fixed-size stores, cheaper than a call to memset, which only longer runs get.
 [[gnu::always_inline]] inline void fill(char* q, char c, std::int64_t k) {
-  if (k > 16) {
+  if (k > 32) {
     std::memset(q, c, static_cast<std::size_t>(k));
+  } else if (k >= 16) {
+    char w[16];
+    std::memset(w, c, 16);
+    std::memcpy(q, w, 16);
+    std::memcpy(q + k - 16, w, 16);
   } else if (k >= 8) {
     std::uint64_t w = 0x0101010101010101u * static_cast<unsigned char>(c);
     std::memcpy(q, &w, 8);
@@ -34,6 +39,66 @@ namespace coinfold::decimal::image_fast {
 
 [[gnu::always_inline]] inline void set_pair(char* q, std::uint32_t r) {
   std::memcpy(q, &integer_digits::pairs[2 * r], 2);
+}
+
+// u rounded to dropped fewer places, 1 <= dropped <= 9: five units of the first dropped place
+// added, so that a dropped digit of 5 or more carries in, then the places dropped. u plus
+// 5 * 10^8 must stay below 2^32, as every 32-bit magnitude does. Each case divides by a
+// constant, which takes a multiplication where a division by a power read from a table would
+// take the processor's divider.
+[[gnu::always_inline]] inline std::uint32_t round_off(std::uint32_t u, int dropped) {
+  switch (dropped) {
+    case 1:
+      return (u + 5u) / 10u;
+    case 2:
+      return (u + 50u) / 100u;
+    case 3:
+      return (u + 500u) / 1000u;
+    case 4:
+      return (u + 5000u) / 10000u;
+    case 5:
+      return (u + 50000u) / 100000u;
+    case 6:
+      return (u + 500000u) / 1000000u;
+    case 7:
+      return (u + 5000000u) / 10000000u;
+    case 8:
+      return (u + 50000000u) / 100000000u;
+    default:
+      return (u + 500000000u) / 1000000000u;
+  }
+}
+
+// The same for a magnitude of at most ten digits scaled up to exactly ten.
+[[gnu::always_inline]] inline std::uint64_t round_off(std::uint64_t u, int dropped) {
+  switch (dropped) {
+    case 1:
+      return (u + 5u) / 10u;
+    case 2:
+      return (u + 50u) / 100u;
+    case 3:
+      return (u + 500u) / 1000u;
+    case 4:
+      return (u + 5000u) / 10000u;
+    case 5:
+      return (u + 50000u) / 100000u;
+    case 6:
+      return (u + 500000u) / 1000000u;
+    case 7:
+      return (u + 5000000u) / 10000000u;
+    case 8:
+      return (u + 50000000u) / 100000000u;
+    default:
+      return (u + 500000000u) / 1000000000u;
+  }
+}
+
+// The magnitude of v in unsigned arithmetic, which -2147483648 survives, without a branch on
+// the sign: the sign changes from value to value, and a branch on it is mispredicted half the
+// time. The shift gives all ones for a negative v (arithmetic in C++20).
+[[gnu::always_inline]] inline std::uint32_t magnitude(std::int32_t v) {
+  const auto sign = static_cast<std::uint32_t>(v >> 31);
+  return (static_cast<std::uint32_t>(v) ^ sign) - sign;
 }
 
 // Digits of u, 1 for 0, from its bit width: 1233 / 4096 is just above log10(2).
@@ -100,27 +165,31 @@ template <bool Widen = true>
                                              int aft) {
   const int a = aft > 1 ? aft : 1;
   if (scale < 0 || scale > 9) return false;
-  std::uint32_t u = v < 0 ? 0u - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
+  std::uint32_t u = magnitude(v);
   const bool minus = v < 0;
   if (scale > a) {
     // u + 5 * 10^8 stays below 2^32.
-    const int dropped = scale - a;
-    u = (u + 5 * static_cast<std::uint32_t>(powers_of_ten[dropped - 1])) /
-        static_cast<std::uint32_t>(powers_of_ten[dropped]);
+    u = round_off(u, scale - a);
     scale = a;
   }
   // The digits before the point (at least the one "0") and the sign take fore, or more.
+  // A widened field has no blanks: its digits and sign take every place before the point.
   const int room = fore - minus;
-  if (room < 1 || (room + scale < 10 && u >= powers_of_ten[room + scale])) {
+  bool widened = false;
+  // Tested without a branch on the sign, which room depends on; a magnitude below 2^32 never
+  // reaches 10^10, so the index may stop at the table's end.
+  const int top = room + scale < 0 ? 0 : room + scale > 19 ? 19 : room + scale;
+  if ((room < 1) | (u >= powers_of_ten[top])) {
     if constexpr (!Widen) return false;
     const int whole = digit_count(u) - scale;
     fore = (whole > 1 ? whole : 1) + minus;
+    widened = true;
   }
 
   char* q = s + p;
   p += fore + 1 + a;
   char* point = q + fore;
-  fill(q, ' ', fore);
+  if (!widened) fill(q, ' ', fore);
   *point = '.';
   fill(point + 1 + scale, '0', a - scale);
   char* e = point + 1 + scale;
@@ -151,11 +220,14 @@ template <bool Widen = true>
     *--e = static_cast<char>('0' + x);
   }
   // When fore has room for every integer part, the character before the digits is always in
-  // the field and is set without a branch on the sign.
+  // the field and is set without a branch on the sign; otherwise a minus goes before the
+  // digits and a plus leaves the first digit as it is.
   if (fore > 10 - scale) {
     e[-1] = minus ? '-' : ' ';
-  } else if (minus) {
-    e[-1] = '-';
+  } else {
+    const auto mask = static_cast<unsigned char>(0u - static_cast<unsigned>(minus));
+    char* at = e - (mask & 1);
+    *at = static_cast<char>((static_cast<unsigned char>(*at) & ~mask) | ('-' & mask));
   }
   return true;
 }

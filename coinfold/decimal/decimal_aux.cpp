@@ -15,9 +15,11 @@
 #include <coinfold/decimal/float_aux.h>
 #include <coinfold/decimal/generic_aux.h>
 #include <coinfold/runtime/exceptions.h>
+#include <coinfold/runtime/file_services.h>
 #include <coinfold/runtime/float_control.h>
 #include <coinfold/runtime/io_exceptions.h>
 #include <coinfold/runtime/out_of_memory.h>
+#include <coinfold/text_io/text_io_impl.h>
 
 namespace coinfold::decimal {
 
@@ -38,12 +40,13 @@ inline void set_image(std::int64_t v, char* s, int& p, int scale, int fore, int 
   set_image_long_long_decimal(v, s, p, scale, fore, aft, exp);
 }
 
-// The image is laid out once, into a buffer on the stack, and handed on as one field: its
-// length is known only when it is written, and nothing reaches the file before the field
-// checks have passed.
+// The image laid out into a buffer on the stack and handed on as one field, through the field
+// checks, so that nothing reaches the file before they have passed: its length is known only
+// when it is written. Out of line, so that its buffer and its calls cost the path through the
+// stream's buffer nothing.
 template <class Int, auto image_length>
-[[gnu::always_inline]] inline void put_image(text_io::text_afcb* file, Int item, int fore, int aft,
-                                             int exp, std::int32_t scale) {
+[[gnu::noinline]] void put_checked(text_io::text_afcb* file, Int item, int fore, int aft, int exp,
+                                   std::int32_t scale) {
   int p = 0;
   if (image_length_bound(scale, fore, aft, exp) <= work_size) {
     char work[work_size];
@@ -58,6 +61,31 @@ template <class Int, auto image_length>
       "out of memory for an image", [&] { return std::string(static_cast<std::size_t>(n), '\0'); });
   set_image(item, image.data(), p, scale, fore, aft, exp);
   put_item(file, image);
+}
+
+// On an open output file with unbounded lines that no other thread shares, where the column
+// has room for the longest image of the layout and so has the stream's buffer, a field has
+// nothing to check: the image is laid out in the buffer itself, as many putc calls would
+// store it. Any other field goes through the checks.
+template <class Int, auto image_length>
+[[gnu::always_inline]] inline void put_image(text_io::text_afcb* file, Int item, int fore, int aft,
+                                             int exp, std::int32_t scale) {
+  // A bound on the image length above image_length_bound's for every layout (A is at most
+  // aft + 1), in fewer steps.
+  const std::int64_t bound =
+      std::int64_t{fore} + aft + exp + 40 + (scale < 0 ? -std::int64_t{scale} : 0);
+  if (file && file->mode != text_io::in_file && file->line_length == 0 &&
+      !text_io::impl::lock_wanted(file) && bound <= text_io::count_last - file->col) [[likely]] {
+    const runtime::host::output_window window = runtime::host::buffered_output(file->stream);
+    if (bound <= window.end - window.begin) [[likely]] {
+      int p = 0;
+      set_image(item, window.begin, p, scale, fore, aft, exp);
+      runtime::host::commit_buffered_output(file->stream, static_cast<std::size_t>(p));
+      file->col += p;
+      return;
+    }
+  }
+  put_checked<Int, image_length>(file, item, fore, aft, exp, scale);
 }
 
 template <class Int, auto scan>

@@ -39,6 +39,10 @@ using platform::shows_read_ahead;
 using platform::skip_buffered;
 using platform::stream_read_pointers;
 
+using platform::buffered_output;
+using platform::commit_buffered_output;
+using platform::output_window;
+
 using platform::file_exists;
 using platform::full_name;
 using platform::release_failed_reopen;

@@ -1,6 +1,7 @@
 // Decimal fields on real text files and in strings.
 #include <gtest/gtest.h>
 
+#include <stdio_ext.h>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -215,6 +216,95 @@ TEST_F(FieldFile, EachFieldIsTheLaidOutImage) {
     }
   }
   EXPECT_EQ(contents(), expected);
+}
+
+// Every layout of Fore 1 .. 20, Aft 0 .. 6, Exp 0 and 2, Scale 0 .. 4, one field to a line, on
+// streams whose buffer takes whole fields in place, runs out in the middle of them, flushes at
+// each line or holds nothing: the file is the layout step's images whatever the buffering, and
+// the column counts every character.
+TEST_F(FieldFile, GridOfLayoutsOnEveryKindOfBuffer) {
+  static char small[37];
+  static char medium[200];
+  struct {
+    const char* label;
+    int mode;
+    char* buffer;
+    std::size_t size;
+  } buffers[] = {{"the C library's buffer", -1, nullptr, 0},
+                 {"a buffer of 37 bytes", _IOFBF, small, sizeof small},
+                 {"a buffer of 200 bytes", _IOFBF, medium, sizeof medium},
+                 {"line buffering", _IOLBF, nullptr, 256},
+                 {"no buffer", _IONBF, nullptr, 0}};
+  const std::int32_t values[] = {
+      0, 1, -1, 5, -95, 99'995, -300'000, 9'999'999, 123'456'789, 2147483647, -2147483647 - 1};
+  for (auto& b : buffers) {
+    SCOPED_TRACE(b.label);
+    TearDown();
+    SetUp();
+    if (b.mode >= 0) {
+      ASSERT_EQ(std::setvbuf(file_->stream, b.buffer, b.mode, b.size), 0);
+    }
+    std::string expected;
+    for (int exp : {0, 2}) {
+      for (int scale = 0; scale <= 4; ++scale) {
+        for (int aft = 0; aft <= 6; ++aft) {
+          for (int fore = 1; fore <= 20; ++fore) {
+            for (std::int32_t v : values) {
+              SCOPED_TRACE(::testing::Message() << "v " << v << " scale " << scale << " fore "
+                                                << fore << " aft " << aft << " exp " << exp);
+              const long long n = image_length_decimal(v, scale, fore, aft, exp);
+              std::string image(static_cast<std::size_t>(n), '?');
+              int p = 0;
+              set_image_decimal_laid_out(v, image.data(), p, scale, fore, aft, exp);
+              expected += image;
+              expected += '\n';
+              put_dec(file_, v, fore, aft, exp, scale);
+              ASSERT_EQ(tio::col(file_), n + 1);
+              tio::new_line(file_, 1);
+            }
+          }
+        }
+      }
+    }
+    EXPECT_EQ(contents(), expected);
+  }
+}
+
+// A column too near its last value for the field fails with nothing written; one that just
+// takes it ends there.
+TEST_F(FieldFile, ColumnAtItsEnd) {
+  file_->col = tio::count_last - 14;
+  EXPECT_FAILURE(put_dec(file_, 300'000, 10, 4, 0, 2), &rt::layout_error, "count overflow");
+  EXPECT_EQ(tio::col(file_), tio::count_last - 14);
+  EXPECT_EQ(contents(), "");
+  file_->col = tio::count_last - 15;
+  put_dec(file_, 300'000, 10, 4, 0, 2);
+  EXPECT_EQ(tio::col(file_), tio::count_last);
+  EXPECT_EQ(contents(), "      3000.0000");
+  file_->col = 1;
+}
+
+// On a device that takes nothing, the fields that fit the stream's buffer are taken, and the
+// first one that does not fails when the buffer cannot be emptied, with the column unchanged.
+TEST(FieldDevice, FullDeviceFailsAtTheFieldPastTheBuffer) {
+  static char buffer[256];
+  tio::text_afcb* file = nullptr;
+  std::FILE* s = std::fopen("/dev/full", "w");
+  ASSERT_NE(s, nullptr);
+  tio::open(file, tio::append_file, s, "", "/dev/full");
+  ASSERT_EQ(std::setvbuf(file->stream, buffer, _IOFBF, sizeof buffer), 0);
+  for (int line = 0; line < 16; ++line) {
+    put_dec(file, 300'000 + line, 10, 4, 0, 2);  // 15 characters and the line end: 16
+    tio::new_line(file, 1);
+  }
+  EXPECT_EQ(std::string(buffer, 16), "      3000.0000\n");
+  EXPECT_FAILURE(put_dec(file, 1, 10, 4, 0, 2), &rt::device_error, "s-fileio:1083");
+  EXPECT_EQ(tio::col(file), 1);
+  EXPECT_EQ(tio::line(file), 17);
+  // What the device refused is dropped, so that the close has nothing to write.
+  __fpurge(file->stream);
+  std::clearerr(file->stream);
+  tio::close(file);
 }
 
 TEST_F(FieldFile, NoAllocation) {

@@ -56,6 +56,34 @@ inline std::size_t put_bytes(const void* data, std::size_t size, std::size_t n,
 inline int put_byte(int c, std::FILE* stream) noexcept {
   return ::fputc_unlocked(c, stream);
 }
+// The part of stream's output buffer that putc would fill in place, without a call into the
+// C library: n characters stored at begin (n at most end - begin) and then handed over with
+// commit_buffered_output are n putc calls. The C library leaves it empty when a store must
+// go through it (an unbuffered or line-buffered stream, a full buffer, a stream not set for
+// output); so is it where the C library does not show its buffer, or when
+// COINFOLD_PLAIN_STDIO asks for the plain calls, and the callers then write through
+// put_bytes.
+struct output_window {
+  char* begin;
+  char* end;
+};
+inline output_window buffered_output(std::FILE* stream) noexcept {
+#if defined(__GLIBC__) && !defined(COINFOLD_PLAIN_STDIO)
+  return {stream->_IO_write_ptr, stream->_IO_write_end};
+#else
+  (void)stream;
+  return {nullptr, nullptr};
+#endif
+}
+inline void commit_buffered_output(std::FILE* stream, std::size_t n) noexcept {
+#if defined(__GLIBC__) && !defined(COINFOLD_PLAIN_STDIO)
+  stream->_IO_write_ptr += n;
+#else
+  (void)stream;
+  (void)n;
+#endif
+}
+
 // The stream's own recursive lock, which the locked stdio calls take too:
 // held across several unlocked calls it makes them one step for every other
 // thread. The thread sanitizer does not see into the C library's lock, so
@@ -122,6 +150,7 @@ inline const char* buffered_begin([[maybe_unused]] std::FILE* stream) noexcept {
 #ifdef COINFOLD_STREAM_FIELDS
   return stream->_IO_read_ptr;
 #else
+  (void)stream;
   return nullptr;
 #endif
 }
@@ -129,6 +158,7 @@ inline const char* buffered_end([[maybe_unused]] std::FILE* stream) noexcept {
 #ifdef COINFOLD_STREAM_FIELDS
   return stream->_IO_read_ptr < stream->_IO_read_end ? stream->_IO_read_end : stream->_IO_read_ptr;
 #else
+  (void)stream;
   return nullptr;
 #endif
 }
