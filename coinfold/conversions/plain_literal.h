@@ -75,9 +75,11 @@ inline std::uint64_t digits_value(std::uint64_t d, int count) {
 //     underscore, base or exponent follows it).
 enum class numeral_outcome : std::uint8_t { read, at_end, refused };
 
+// Sixteen bytes, so that it comes back in two registers. The numeral ends
+// length characters after first.
 struct plain_numeral {
   std::int64_t value;
-  const char* end;
+  std::uint32_t length;
   numeral_outcome outcome;
 };
 
@@ -91,15 +93,16 @@ plain_numeral read_plain_numeral_loop(const char* first, const char* last,
 // end them, in the characters [first, last) (no blank is skipped, nothing
 // outside them is read). value is the numeral times 10^scale, computed in
 // integers; it is given only for magnitudes of at most 2^60, for which the
-// truncation of the extended steps' result is the same number.
+// truncation of the extended steps' result is the same number, and for
+// numerals shorter than 2^32 characters.
 //
 // The common money text, a sign, at most eight characters and four or more
-// of them before last, is read as one word without a loop or a branch on
-// its length; everything else goes to the loop. The caller of a scanner
-// resets the control word afterwards (reset_control).
+// of them before last, is read as one word (and the character after it) without a loop or a branch
+// on its length; everything else goes to the loop. The caller of a scanner resets the control word
+// afterwards (reset_control).
 [[gnu::always_inline]] inline plain_numeral read_plain_numeral(const char* first, const char* last,
                                                                std::int32_t scale) noexcept {
-  if (scale < 0 || scale > max_scale) return {0, first, numeral_outcome::refused};
+  if (scale < 0 || scale > max_scale) return {0, 0, numeral_outcome::refused};
   const char* i = first;
   const bool minus = i != last && *i == '-';
   if (i != last && (minus || *i == '+')) ++i;
@@ -119,19 +122,25 @@ plain_numeral read_plain_numeral_loop(const char* first, const char* last,
     // places run to its end (8), the numeral's end when nothing follows it.
     const std::uint64_t rest = stops & (stops - 1);
     end = std::countr_zero((rest >> 8) | std::uint64_t{1} << 63) / 8 + 1;
-    if (end == 8 && left > 8) return read_plain_numeral_loop(first, last, scale);
+    // Places up to the end of the word: the character after it decides,
+    // when there is one, whether they end there.
+    if (end == 8 && left > 8 && static_cast<unsigned char>(i[8] - '0') <= 9)
+      return read_plain_numeral_loop(first, last, scale);
     places = end - whole - 1;
     if (places > scale) return read_plain_numeral_loop(first, last, scale);
     const std::uint64_t below = (std::uint64_t{1} << (8 * whole)) - 1;
     digits = (v & below) | ((v >> 8) & ~below);
   }
-  const char c = static_cast<char>(v >> (8 * end - 1) >> 1);  // a zero byte past the word
+  // The character after the numeral: past the word it is i[8], or a zero
+  // byte when the characters end with the word.
+  const char c = end < 8 ? static_cast<char>(v >> (8 * end)) : left > 8 ? i[8] : '\0';
   if (c == '_' || c == '#' || c == ':' || c == 'E' || c == 'e')
-    return {0, first, numeral_outcome::refused};
+    return {0, 0, numeral_outcome::refused};
   const std::uint64_t n = digits_value(digits - 0x30 * each_byte, whole + places);
-  if (n > factor_bound.v[scale - places]) return {0, first, numeral_outcome::refused};
+  if (n > factor_bound.v[scale - places]) return {0, 0, numeral_outcome::refused};
   const auto t = static_cast<std::int64_t>(n * power_of_ten.v[scale - places]);
-  return {minus ? -t : t, i + end, end == left ? numeral_outcome::at_end : numeral_outcome::read};
+  return {minus ? -t : t, static_cast<std::uint32_t>(i + end - first),
+          end == left ? numeral_outcome::at_end : numeral_outcome::read};
 }
 
 // Leaves the control word in the reset state as every scan does, for a

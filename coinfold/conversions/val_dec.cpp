@@ -37,7 +37,7 @@ std::int32_t truncate(extended w) {
     const plain::plain_numeral r =
         plain::read_plain_numeral(s.data() + q, s.data() + max + 1, scale);
     if (fits(r)) {
-      p = static_cast<int>(r.end - s.data());
+      p = q + static_cast<int>(r.length);
       return plain::reset_control(static_cast<std::int32_t>(r.value));
     }
   }
@@ -52,7 +52,7 @@ std::int32_t scan_decimal(std::string_view s, int& p, int max, std::int32_t scal
     const plain::plain_numeral r =
         plain::read_plain_numeral(s.data() + p, s.data() + max + 1, scale);
     if (fits(r)) [[likely]] {
-      p = static_cast<int>(r.end - s.data());
+      p += static_cast<int>(r.length);
       return plain::reset_control(static_cast<std::int32_t>(r.value));
     }
   }

@@ -33,7 +33,7 @@ std::int64_t truncate(extended w) {
     const plain::plain_numeral r =
         plain::read_plain_numeral(s.data() + q, s.data() + max + 1, scale);
     if (fits(r)) {
-      p = static_cast<int>(r.end - s.data());
+      p = q + static_cast<int>(r.length);
       return plain::reset_control(r.value);
     }
   }
@@ -48,7 +48,7 @@ std::int64_t scan_long_long_decimal(std::string_view s, int& p, int max, std::in
     const plain::plain_numeral r =
         plain::read_plain_numeral(s.data() + p, s.data() + max + 1, scale);
     if (fits(r)) [[likely]] {
-      p = static_cast<int>(r.end - s.data());
+      p += static_cast<int>(r.length);
       return plain::reset_control(r.value);
     }
   }

@@ -275,8 +275,11 @@ namespace plain {
 // (-T - 1, -T)), so the truncation gives back exactly T.
 plain_numeral read_plain_numeral_loop(const char* first, const char* last,
                                       std::int32_t scale) noexcept {
-  const plain_numeral refused{0, first, numeral_outcome::refused};
+  constexpr plain_numeral refused{0, 0, numeral_outcome::refused};
   if (scale < 0 || scale > max_scale) return refused;
+  // A numeral that runs to a limit of the length is refused there.
+  const bool cut = static_cast<std::uint64_t>(last - first) > UINT32_MAX;
+  if (cut) last = first + UINT32_MAX;
   const char* i = first;
   const bool minus = i != last && *i == '-';
   if (i != last && (minus || *i == '+')) ++i;
@@ -308,9 +311,10 @@ plain_numeral read_plain_numeral_loop(const char* first, const char* last,
     if (c == '_' || c == '#' || c == ':' || c == 'E' || c == 'e') return refused;
   }
 
-  if (n > factor_bound.v[scale - places]) return refused;
+  if (n > factor_bound.v[scale - places] || (cut && i == last)) return refused;
   const auto t = static_cast<std::int64_t>(n * power_of_ten.v[scale - places]);
-  return {minus ? -t : t, i, i == last ? numeral_outcome::at_end : numeral_outcome::read};
+  return {minus ? -t : t, static_cast<std::uint32_t>(i - first),
+          i == last ? numeral_outcome::at_end : numeral_outcome::read};
 }
 
 }  // namespace plain

@@ -112,7 +112,7 @@ struct literal_extent {
     numeral = plain::read_plain_numeral(first, last, scale);
     std::size_t n;
     if (numeral.outcome == plain::numeral_outcome::read) {
-      n = static_cast<std::size_t>(numeral.end - first);
+      n = numeral.length;
     } else if (numeral.outcome == plain::numeral_outcome::at_end) {
       return text_io::take_undecided;
     } else {
@@ -127,15 +127,23 @@ struct literal_extent {
 
 // load_real over the characters that the stream already holds, when they
 // decide the whole field: text_io takes and counts the same characters as
-// the character steps would, and nothing is read or pushed back. False,
-// with nothing changed, when the character steps must decide.
-bool load_buffered(text_afcb* file, std::span<char> buf, int& ptr, std::int32_t scale, bool& plain,
-                   std::int64_t& value) {
+// the character steps would, and nothing is read or pushed back. plain when
+// the field is a plain numeral whose value at scale lies in [lo, hi]: its
+// characters are then counted in ptr but not copied, since nobody scans
+// them. False, with nothing changed, when the character steps must decide.
+[[gnu::always_inline]] inline bool load_buffered(text_afcb* file, std::span<char> buf, int& ptr,
+                                                 std::int32_t scale, std::int64_t lo,
+                                                 std::int64_t hi, bool& plain,
+                                                 std::int64_t& value) {
   const auto used = static_cast<std::size_t>(ptr + 1);
   if (used > buf.size()) return false;
   literal_extent extent{scale, buf.size() - used};
   const std::string_view field = text_io::take_buffered_field(file, extent);
   if (field.data() == nullptr) return false;
+  ptr += static_cast<int>(field.size());
+  value = extent.numeral.value;
+  plain = extent.numeral.outcome == plain::numeral_outcome::read && value >= lo && value <= hi;
+  if (plain) return true;
   // A short field is copied as one block of 16 when the stream's buffer and
   // the work buffer both hold that many: the bytes past the field land in
   // the work buffer beyond it, which nothing reads.
@@ -144,9 +152,6 @@ bool load_buffered(text_afcb* file, std::span<char> buf, int& ptr, std::int32_t 
     std::memcpy(buf.data() + used, field.data(), block);
   else
     std::memcpy(buf.data() + used, field.data(), field.size());
-  ptr += static_cast<int>(field.size());
-  plain = extent.numeral.outcome == plain::numeral_outcome::read;
-  value = extent.numeral.value;
   return true;
 }
 
@@ -156,9 +161,9 @@ void load_characters(text_afcb* file, std::span<char> buf, int& ptr);
 }  // namespace
 
 bool load_real_value(text_afcb* file, std::span<char> buf, int& ptr, std::int32_t scale,
-                     std::int64_t& value) {
+                     std::int64_t lo, std::int64_t hi, std::int64_t& value) {
   bool plain = false;
-  if (load_buffered(file, buf, ptr, scale, plain, value)) return plain;
+  if (load_buffered(file, buf, ptr, scale, lo, hi, plain, value)) return plain;
   load_characters(file, buf, ptr);
   return false;
 }
@@ -166,7 +171,7 @@ bool load_real_value(text_afcb* file, std::span<char> buf, int& ptr, std::int32_
 void load_real(text_afcb* file, std::span<char> buf, int& ptr) {
   bool plain;
   std::int64_t value;
-  if (load_buffered(file, buf, ptr, -1, plain, value)) return;
+  if (load_buffered(file, buf, ptr, -1, 0, -1, plain, value)) return;
   load_characters(file, buf, ptr);
 }
 

@@ -638,7 +638,7 @@ TEST_F(PlainAgreement, RandomShortTextsUnderRandomLimits) {
 TEST(PlainNumeral, OneReaderDecidesWhatItReads) {
   using plain::numeral_outcome;
   auto same = [](const plain::plain_numeral& a, const plain::plain_numeral& b) {
-    return a.outcome == b.outcome && a.end == b.end &&
+    return a.outcome == b.outcome && a.length == b.length &&
            (a.outcome == numeral_outcome::refused || a.value == b.value);
   };
   int read = 0, at_end = 0;
@@ -662,7 +662,7 @@ TEST(PlainNumeral, OneReaderDecidesWhatItReads) {
           if (r.outcome == numeral_outcome::read) ++read;
           if (r.outcome == numeral_outcome::at_end) {
             ++at_end;
-            EXPECT_EQ(r.end, first + length) << text;
+            EXPECT_EQ(r.length, length) << text;
           }
           if (length > 0) {
             const auto shorter = plain::read_plain_numeral(first, first + length - 1, scale);
@@ -726,7 +726,7 @@ TEST(PlainNumeral, Cases) {
     EXPECT_EQ(got.outcome, r.outcome);
     if (r.outcome == refused) continue;
     EXPECT_EQ(got.value, r.value);
-    EXPECT_EQ(got.end - r.text.data(), r.end);
+    EXPECT_EQ(got.length, static_cast<std::uint32_t>(r.end));
   }
 }
 
