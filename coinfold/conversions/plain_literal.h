@@ -32,7 +32,7 @@ constexpr auto factor_bound = [] {
 // whatever the byte order.
 constexpr std::uint64_t each_byte = 0x0101010101010101;
 
-inline std::uint32_t load_four(const char* at) {
+[[gnu::always_inline]] inline std::uint32_t load_four(const char* at) {
   std::uint32_t w;
   std::memcpy(&w, at, sizeof w);
   if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap32(w);
@@ -41,14 +41,14 @@ inline std::uint32_t load_four(const char* at) {
 
 // The characters at .. at + min(left, 8) - 1, left >= 4, the rest zero
 // bytes: two four-byte loads that overlap when fewer than eight are left.
-inline std::uint64_t load_up_to_eight(const char* at, int left) {
+[[gnu::always_inline]] inline std::uint64_t load_up_to_eight(const char* at, int left) {
   const int m = left < 8 ? left : 8;
   return load_four(at) | std::uint64_t{load_four(at + m - 4)} << (8 * (m - 4));
 }
 
 // The top bit of each byte of v that is no decimal digit. No carry crosses a
 // byte: each sum is of seven-bit values.
-inline std::uint64_t non_digits(std::uint64_t v) {
+[[gnu::always_inline]] inline std::uint64_t non_digits(std::uint64_t v) {
   const std::uint64_t low = v & (0x7F * each_byte);
   return (v | (low + 0x46 * each_byte) | ~(low + 0x50 * each_byte)) & (0x80 * each_byte);
 }
@@ -57,7 +57,7 @@ inline std::uint64_t non_digits(std::uint64_t v) {
 // first one the most significant; count is 1 .. 8. The digits move to the
 // top (zeros before them), then pairs, fours and eights combine, each sum
 // fitting its lane.
-inline std::uint64_t digits_value(std::uint64_t d, int count) {
+[[gnu::always_inline]] inline std::uint64_t digits_value(std::uint64_t d, int count) {
   d <<= 8 * (8 - count);
   d = (d * 10 + (d >> 8)) & 0x00FF00FF00FF00FF;
   d = (d * 100 + (d >> 16)) & 0x0000FFFF0000FFFF;

@@ -100,6 +100,9 @@ Int get_field(text_io::text_afcb* file, int width, std::int32_t scale) {
     while (ptr <= stop && is_blank(static_cast<unsigned char>(buf[ptr]))) ++ptr;
   } else {
     std::int64_t value;
+    if (take_plain_field(file, sizeof buf, scale, std::numeric_limits<Int>::min(),
+                         std::numeric_limits<Int>::max(), value)) [[likely]]
+      return plain::reset_control(static_cast<Int>(value));
     if (load_real_value(file, buf, stop, scale, std::numeric_limits<Int>::min(),
                         std::numeric_limits<Int>::max(), value)) {
       // The scan would give the same value, and leave the control word in
