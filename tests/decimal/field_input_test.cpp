@@ -660,3 +660,55 @@ TEST(FieldInput, FieldsAcrossEveryBufferEdge) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a string get gave: the value, or the failure, and last.
+template <class F>
+std::string string_get(F&& get, std::string_view text, int& last) {
+  try {
+    return std::to_string(get(text, last));
+  } catch (const rt::failure&) {
+    return std::string(rt::exception_message(rt::current_occurrence()));
+  }
+}
+
+// A plain numeral at the start of a string is read in place; a blank before
+// the same text sends it through the skip and the scan, which must give the
+// same value or failure, with last one further on. Every text of up to
+// five characters of digits, points, signs, blanks, underscores and
+// exponents.
+TEST(FieldInput, StringsReadInPlaceAsAfterABlank) {
+  constexpr std::string_view alphabet = "05.-_ e";
+  int compared = 0;
+  for (std::size_t length = 1; length <= 5; ++length) {
+    std::vector<std::size_t> at(length, 0);
+    std::string text(length + 1, ' ');
+    for (;;) {
+      for (std::size_t k = 0; k < length; ++k) text[k + 1] = alphabet[at[k]];
+      const std::string_view blank_first(text);
+      const std::string_view in_place = blank_first.substr(1);
+      for (int scale : {0, 2}) {
+        auto dec = [&](std::string_view s, int& l) { return gets_dec(s, l, scale); };
+        auto lld = [&](std::string_view s, int& l) { return gets_lld(s, l, scale); };
+        int last_in_place = -7, last_blank_first = -7;
+        EXPECT_EQ(string_get(dec, in_place, last_in_place),
+                  string_get(dec, blank_first, last_blank_first))
+            << '"' << in_place << "\" scale " << scale;
+        EXPECT_EQ(last_in_place == -7 ? -7 : last_in_place + 1, last_blank_first) << in_place;
+        last_in_place = last_blank_first = -7;
+        EXPECT_EQ(string_get(lld, in_place, last_in_place),
+                  string_get(lld, blank_first, last_blank_first))
+            << '"' << in_place << "\" scale " << scale;
+        EXPECT_EQ(last_in_place == -7 ? -7 : last_in_place + 1, last_blank_first) << in_place;
+        ++compared;
+      }
+      std::size_t k = 0;
+      while (k < length && ++at[k] == alphabet.size()) at[k++] = 0;
+      if (k == length) break;
+    }
+  }
+  EXPECT_EQ(compared, 2 * (7 + 49 + 343 + 2401 + 16807));
+}
+
+}  // namespace
