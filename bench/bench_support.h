@@ -8,9 +8,12 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "tests/support/allocation_count.h"
 
 namespace coinfold::bench {
 
@@ -32,15 +35,26 @@ inline double median(std::vector<double> v) {
   return m;
 }
 
-// Runs every contender once per benchmark iteration (a round), each round in another order
-// (rotated and reversed in turn), so that load on the machine falls on all of them alike.
-// Reports, per contender, the median time per item (<name>_ns) and, for the first contender
-// against each other one, the median of the per-round ratios (<first>_per_<other>). The
-// vectors are reserved before the loop, so the loop itself allocates nothing.
+// The position of contender k in round r of n contenders: each round in another order (rotated
+// and reversed in turn), so that load on the machine falls on all of them alike.
+inline std::size_t rotated(std::size_t round, std::size_t k, std::size_t n) {
+  std::size_t i = (round / 2 + k) % n;
+  return round % 2 ? n - 1 - i : i;
+}
+
+// Runs every contender once per benchmark iteration (a round), in the rotated order. Reports,
+// per contender, the median time per item (<name>_ns) and the allocations its passes made
+// (<name>_allocations, counted around each pass, outside the timing), and, for each contender
+// against each later one, the median of the per-round ratios (<one>_per_<later>).
+// The vectors are reserved before the loop, so the loop itself allocates nothing.
 class interleaved {
  public:
   interleaved(benchmark::State& state, std::vector<contender> c, double items_per_pass)
-      : state_(state), c_(std::move(c)), items_(items_per_pass), times_(c_.size()) {
+      : state_(state),
+        c_(std::move(c)),
+        items_(items_per_pass),
+        times_(c_.size()),
+        allocations_(c_.size()) {
     for (auto& t : times_) t.reserve(static_cast<std::size_t>(state.max_iterations));
   }
 
@@ -52,11 +66,12 @@ class interleaved {
     std::size_t round = 0;
     for (auto _ : state_) {
       for (std::size_t k = 0; k < n; ++k) {
-        std::size_t i = (round / 2 + k) % n;
-        if (round % 2) i = n - 1 - i;
+        const std::size_t i = rotated(round, k, n);
+        const long before = testing::allocation_count();
         auto t0 = std::chrono::steady_clock::now();
         c_[i].pass(c_[i].context);
         auto t1 = std::chrono::steady_clock::now();
+        allocations_[i] += testing::allocation_count() - before;
         times_[i].push_back(std::chrono::duration<double, std::nano>(t1 - t0).count());
         between(i);
       }
@@ -75,12 +90,16 @@ class interleaved {
     return median(r);
   }
   double ns_per_item(std::size_t a) const { return median(times_[a]) / items_; }
+  long allocations(std::size_t a) const { return allocations_[a]; }
 
   void report() const {
-    for (std::size_t i = 0; i < c_.size(); ++i)
+    for (std::size_t i = 0; i < c_.size(); ++i) {
       state_.counters[c_[i].name + "_ns"] = ns_per_item(i);
-    for (std::size_t i = 1; i < c_.size(); ++i)
-      state_.counters[c_[0].name + "_per_" + c_[i].name] = ratio(0, i);
+      state_.counters[c_[i].name + "_allocations"] = static_cast<double>(allocations_[i]);
+    }
+    for (std::size_t i = 0; i < c_.size(); ++i)
+      for (std::size_t j = i + 1; j < c_.size(); ++j)
+        state_.counters[c_[i].name + "_per_" + c_[j].name] = ratio(i, j);
     state_.SetItemsProcessed(
         static_cast<std::int64_t>(static_cast<double>(state_.iterations()) * items_));
   }
@@ -90,7 +109,19 @@ class interleaved {
   std::vector<contender> c_;
   double items_;
   std::vector<std::vector<double>> times_;
+  std::vector<long> allocations_;
 };
+
+// Fails the benchmark when one of the contenders named allocated in the measured loop.
+inline void expect_no_allocation(benchmark::State& state, const interleaved& run,
+                                 std::initializer_list<std::size_t> contenders) {
+  for (std::size_t i : contenders) {
+    if (run.allocations(i) != 0) {
+      state.SkipWithError("the measured loop allocates");
+      return;
+    }
+  }
+}
 
 // Wraps a callable as a contender pass.
 template <class F>

@@ -26,6 +26,7 @@
 #include <coinfold/conversions/val_dec.h>
 #include <coinfold/decimal/decimal_aux.h>
 #include <coinfold/text_io/text_io.h>
+#include "bench/bench_support.h"
 #include "tests/support/allocation_count.h"
 
 namespace {
@@ -233,26 +234,39 @@ void gets_dec_interleaved(benchmark::State& state) {
   for (auto _ : state) {
     for (int r = 0; r < rounds; ++r) {
       std::int64_t mine = 0, theirs = 0;
-      const long before = coinfold::testing::allocation_count();
-      auto start = clock_type::now();
-      for (int k = 0; k < passes; ++k) {
-        for (const std::string& s : t.owned) {
-          int last = 0;
-          mine += coinfold::decimal::gets_dec(s, last, 2);
+      double gets_time = 0, scan_time = 0;
+      const auto gets_pass = [&] {
+        const long before = coinfold::testing::allocation_count();
+        const auto start = clock_type::now();
+        for (int k = 0; k < passes; ++k) {
+          for (const std::string& s : t.owned) {
+            int last = 0;
+            mine += coinfold::decimal::gets_dec(s, last, 2);
+          }
+          benchmark::DoNotOptimize(mine);
         }
-        benchmark::DoNotOptimize(mine);
-      }
-      const double gets_time = seconds_since(start);
-      allocations += coinfold::testing::allocation_count() - before;
-      start = clock_type::now();
-      for (int k = 0; k < passes; ++k) {
-        for (const std::string& s : t.owned) {
-          int p = 0;
-          theirs += coinfold::decimal::scan_decimal(s, p, static_cast<int>(s.size()) - 1, 2);
+        gets_time = seconds_since(start);
+        allocations += coinfold::testing::allocation_count() - before;
+      };
+      const auto scan_pass = [&] {
+        const auto start = clock_type::now();
+        for (int k = 0; k < passes; ++k) {
+          for (const std::string& s : t.owned) {
+            int p = 0;
+            theirs += coinfold::decimal::scan_decimal(s, p, static_cast<int>(s.size()) - 1, 2);
+          }
+          benchmark::DoNotOptimize(theirs);
         }
-        benchmark::DoNotOptimize(theirs);
+        scan_time = seconds_since(start);
+      };
+      // Each round starts with the other one.
+      if (r % 2) {
+        scan_pass();
+        gets_pass();
+      } else {
+        gets_pass();
+        scan_pass();
       }
-      const double scan_time = seconds_since(start);
       if (mine != t.cents * passes || theirs != t.cents * passes) {
         state.SkipWithError("wrong values");
         return;
@@ -272,4 +286,6 @@ void gets_dec_interleaved(benchmark::State& state) {
 BENCHMARK(get_dec_interleaved)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(gets_dec_interleaved)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return coinfold::bench::run_benchmarks(argc, argv);
+}

@@ -1,13 +1,12 @@
 // Text input from a regular file against C stdio and iostreams over the same
-// file: get of characters against a getc_unlocked loop, and the function
-// get_line against getline(3) and std::getline on an std::ifstream (into one
-// string kept across the lines, and into a new string for each line). Library
-// and peers run round by round in one benchmark; each reports the median of
-// its per-round time ratios, so that load on the machine cancels out.
+// file: get of characters against a getc_unlocked loop, and get_line against
+// getline(3) and std::getline on an std::ifstream (into one string kept across
+// the lines, and into a new string for each line). Library and peers run
+// round by round in one benchmark, each round in another order; each reports
+// the median of its per-round time ratios, so that load on the machine
+// cancels out, and each pass's reading is checked.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -17,11 +16,12 @@
 
 #include <coinfold/runtime/startup.h>
 #include <coinfold/text_io/text_io.h>
+#include "bench/bench_support.h"
 
 namespace {
 
 namespace tio = coinfold::text_io;
-using clock_type = std::chrono::steady_clock;
+namespace cb = coinfold::bench;
 
 std::string scratch_path(const char* name) {
   const char* dir = std::getenv("TMPDIR");
@@ -50,16 +50,6 @@ std::string write_file(const char* name, const std::string& text) {
   return path;
 }
 
-double seconds_of(clock_type::time_point a, clock_type::time_point b) {
-  return std::chrono::duration<double>(b - a).count();
-}
-
-double median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 void init_once() {
   static const bool done = (coinfold::runtime::moxinit(), true);
   (void)done;
@@ -77,117 +67,168 @@ void rewind_input(tio::text_afcb* file) {
   file->before_lm = file->before_lm_pm = false;
 }
 
-// About 1 MB: 13 000 lines of 1 .. 160 characters.
+// What a pass read, checked after it against what the file holds.
+struct reading {
+  tio::text_afcb* file;
+  std::FILE* peer;
+  std::ifstream* stream;
+  std::size_t expected;
+  std::size_t sum = 0;
+  bool wrong = false;
+};
+
+// Checks what contender i's pass read, and rewinds its input, outside the timing: get_line
+// into a string and into a span read the library's file, getline(3) the stdio one, and the
+// two std::getline forms the stream.
+void check_and_rewind(reading& r, std::size_t i) {
+  if (r.sum != r.expected) r.wrong = true;
+  r.sum = 0;
+  if (i <= 1) {
+    rewind_input(r.file);
+  } else if (i == 2) {
+    std::rewind(r.peer);
+  } else {
+    r.stream->clear();
+    r.stream->seekg(0);
+  }
+}
+
+// About 1 MB: 13 000 lines of 1 .. 160 characters; get of every character against a
+// getc_unlocked loop over the same file, in rotated rounds.
 void BM_get_characters(benchmark::State& state) {
   init_once();
   const std::string text = make_text(13'000, 1, 160);
   const std::string path = write_file("get-chars", text);
-  const std::size_t chars =
-      text.size() - static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+  std::size_t chars = 0, expected = 0;
+  for (char c : text) {
+    if (c == '\n') continue;
+    ++chars;
+    expected += static_cast<unsigned char>(c);
+  }
   tio::text_afcb* file = open_input(path);
   std::FILE* peer = std::fopen(path.c_str(), "r");
-  std::vector<double> ratios;
-  double lib_s = 0, peer_s = 0;
-  for (auto _ : state) {
-    rewind_input(file);
-    std::rewind(peer);
-    const auto t0 = clock_type::now();
-    unsigned sum = 0;
-    tio::text_afcb* const f = file;
-    for (std::size_t i = 0; i < chars; ++i) sum += static_cast<unsigned char>(tio::get(f));
-    const auto t1 = clock_type::now();
-    unsigned peer_sum = 0;
-    for (int c; (c = getc_unlocked(peer)) != EOF;)
-      if (c != '\n') peer_sum += static_cast<unsigned>(c);
-    const auto t2 = clock_type::now();
-    if (sum != peer_sum || file->line != 13'000) {
-      state.SkipWithError("get and getc_unlocked disagree");
-      break;
+  struct context {
+    tio::text_afcb* file;
+    std::FILE* peer;
+    std::size_t chars;
+    std::size_t sum[2];
+  } c{file, peer, chars, {}};
+  cb::interleaved run(state,
+                      {{"get",
+                        [](void* p) {
+                          auto& x = *static_cast<context*>(p);
+                          unsigned sum = 0;
+                          tio::text_afcb* const f = x.file;
+                          for (std::size_t i = 0; i < x.chars; ++i)
+                            sum += static_cast<unsigned char>(tio::get(f));
+                          x.sum[0] = sum;
+                        },
+                        &c},
+                       {"getc_unlocked",
+                        [](void* p) {
+                          auto& x = *static_cast<context*>(p);
+                          unsigned sum = 0;
+                          for (int ch; (ch = getc_unlocked(x.peer)) != EOF;)
+                            if (ch != '\n') sum += static_cast<unsigned>(ch);
+                          x.sum[1] = sum;
+                        },
+                        &c}},
+                      static_cast<double>(chars));
+  bool wrong = false;
+  run.run([&](std::size_t i) {
+    if (c.sum[i] != static_cast<unsigned>(expected)) wrong = true;
+    if (i == 0) {
+      if (file->line != 13'000) wrong = true;
+      rewind_input(file);
+    } else {
+      std::rewind(peer);
     }
-    benchmark::DoNotOptimize(sum);
-    lib_s += seconds_of(t0, t1);
-    peer_s += seconds_of(t1, t2);
-    ratios.push_back(seconds_of(t0, t1) / seconds_of(t1, t2));
-  }
+  });
+  run.report();
   tio::close(file);
   std::fclose(peer);
   std::remove(path.c_str());
-  const double rounds = static_cast<double>(state.iterations());
-  state.counters["get_ns_per_char"] = lib_s * 1e9 / rounds / static_cast<double>(chars);
-  state.counters["getc_unlocked_ns_per_char"] = peer_s * 1e9 / rounds / static_cast<double>(chars);
-  state.counters["ratio_get_to_getc_unlocked"] = median(ratios);
+  if (wrong) state.SkipWithError("get and getc_unlocked disagree");
+  cb::expect_no_allocation(state, run, {0});
 }
-BENCHMARK(BM_get_characters)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_get_characters)->Name("get_characters")->Unit(benchmark::kMillisecond);
 
-// 100 000 lines of 80 characters.
+// 100 000 lines of 80 characters: get_line into a std::string and into a span against
+// getline(3) and std::getline on an std::ifstream (into one string kept across the lines, and
+// into a new string for each line, as a function result has), in rotated rounds.
 void BM_get_line(benchmark::State& state) {
   init_once();
   constexpr std::size_t lines = 100'000;
   const std::string text = make_text(lines, 80, 80);
   const std::string path = write_file("get-line", text);
-  tio::text_afcb* file = open_input(path);
-  std::FILE* peer = std::fopen(path.c_str(), "r");
+  std::size_t expected = 0;
+  for (std::size_t i = 0; i < lines; ++i)
+    expected += 80 + static_cast<unsigned char>(text[i * 81 + 79]);
   std::ifstream stream(path);
+  reading r{open_input(path), std::fopen(path.c_str(), "r"), &stream, expected};
   char* buffer = nullptr;
   std::size_t capacity = 0;
-  std::vector<double> to_getline, to_std_getline, to_fresh;
-  double lib_s = 0, getline_s = 0, std_s = 0;
-  for (auto _ : state) {
-    rewind_input(file);
-    std::rewind(peer);
-    stream.clear();
-    stream.seekg(0);
-    const auto t0 = clock_type::now();
+  auto get_line_string = [&] {
     std::size_t sum = 0;
     for (std::size_t i = 0; i < lines; ++i) {
-      const std::string s = tio::get_line(file);
+      const std::string s = tio::get_line(r.file);
       sum += s.size() + static_cast<unsigned char>(s.back());
     }
-    const auto t1 = clock_type::now();
-    std::size_t peer_sum = 0;
-    for (ssize_t n; (n = getline(&buffer, &capacity, peer)) > 0;)
-      peer_sum += static_cast<std::size_t>(n - 1) + static_cast<unsigned char>(buffer[n - 2]);
-    const auto t2 = clock_type::now();
-    std::size_t std_sum = 0;
-    for (std::string s; std::getline(stream, s);)
-      std_sum += s.size() + static_cast<unsigned char>(s.back());
-    const auto t3 = clock_type::now();
-    // The same with a new string for each line, as a function result has.
-    stream.clear();
-    stream.seekg(0);
-    const auto t4 = clock_type::now();
-    std::size_t fresh_sum = 0;
+    r.sum = sum;
+  };
+  auto get_line_span = [&] {
+    std::size_t sum = 0;
+    char line[256];
+    for (std::size_t i = 0; i < lines; ++i) {
+      const std::size_t n = tio::get_line(r.file, line);
+      sum += n + static_cast<unsigned char>(line[n - 1]);
+    }
+    r.sum = sum;
+  };
+  auto getline_c = [&] {
+    std::size_t sum = 0;
+    for (ssize_t n; (n = getline(&buffer, &capacity, r.peer)) > 0;)
+      sum += static_cast<std::size_t>(n - 1) + static_cast<unsigned char>(buffer[n - 2]);
+    r.sum = sum;
+  };
+  auto std_getline = [&] {
+    std::size_t sum = 0;
+    for (std::string s; std::getline(*r.stream, s);)
+      sum += s.size() + static_cast<unsigned char>(s.back());
+    r.sum = sum;
+  };
+  auto std_getline_new_string = [&] {
+    std::size_t sum = 0;
     for (;;) {
       std::string s;
-      if (!std::getline(stream, s)) break;
-      fresh_sum += s.size() + static_cast<unsigned char>(s.back());
+      if (!std::getline(*r.stream, s)) break;
+      sum += s.size() + static_cast<unsigned char>(s.back());
     }
-    const auto t5 = clock_type::now();
-    if (sum != peer_sum || sum != std_sum || sum != fresh_sum || file->line != lines + 1) {
-      state.SkipWithError("get_line and its peers disagree");
-      break;
-    }
-    lib_s += seconds_of(t0, t1);
-    getline_s += seconds_of(t1, t2);
-    std_s += seconds_of(t2, t3);
-    to_getline.push_back(seconds_of(t0, t1) / seconds_of(t1, t2));
-    to_std_getline.push_back(seconds_of(t0, t1) / seconds_of(t2, t3));
-    to_fresh.push_back(seconds_of(t0, t1) / seconds_of(t4, t5));
-  }
+    r.sum = sum;
+  };
+  cb::interleaved run(
+      state,
+      {cb::make_contender("get_line", get_line_string),
+       cb::make_contender("get_line_span", get_line_span), cb::make_contender("getline", getline_c),
+       cb::make_contender("std_getline", std_getline),
+       cb::make_contender("std_getline_new_string", std_getline_new_string)},
+      static_cast<double>(lines));
+  run.run([&](std::size_t i) {
+    if (i <= 1 && r.file->line != lines + 1) r.wrong = true;
+    check_and_rewind(r, i);
+  });
+  run.report();
   std::free(buffer);
-  tio::close(file);
-  std::fclose(peer);
+  tio::close(r.file);
+  std::fclose(r.peer);
   std::remove(path.c_str());
-  const double per_line = 1e9 / static_cast<double>(state.iterations()) / lines;
-  state.counters["get_line_ns_per_line"] = lib_s * per_line;
-  state.counters["getline_ns_per_line"] = getline_s * per_line;
-  state.counters["std_getline_ns_per_line"] = std_s * per_line;
-  state.counters["ratio_get_line_to_getline"] = median(to_getline);
-  state.counters["ratio_get_line_to_std_getline"] = median(to_std_getline);
-  state.counters["ratio_get_line_to_std_getline_new_string"] = median(to_fresh);
+  if (r.wrong) state.SkipWithError("get_line and its peers disagree");
+  cb::expect_no_allocation(state, run, {1});
 }
-BENCHMARK(BM_get_line)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_get_line)->Name("get_line")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return cb::run_benchmarks(argc, argv);
+}

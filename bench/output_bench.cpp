@@ -1,10 +1,11 @@
 // Decimal fields to a regular, stdio-buffered file: put_dec and new_line against fprintf and
 // fmt::print of the same amount as a double and against fwrite of ready lines, the same bytes
-// per value, interleaved in one loop; then how the cost grows with the number of amounts,
-// written and read back.
+// per value, interleaved in one loop; the same over a grid of layouts; then how the cost grows
+// with the number of amounts, written and read back.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -12,8 +13,10 @@
 #include <vector>
 
 #include <coinfold/decimal/decimal_aux.h>
+#include <coinfold/conversions/img_dec.h>
 #include <coinfold/text_io/text_io.h>
 #include "bench/bench_support.h"
+#include "tests/support/allocation_count.h"
 
 namespace {
 
@@ -140,6 +143,230 @@ void bm_put_dec_file(benchmark::State& state) {
 }
 BENCHMARK(bm_put_dec_file)->Name("put_dec_file");
 
+// The same lines into a file created anew for each pass (removed after it, outside the
+// timing): opening, writing the 64 KiB and closing, for every contender.
+void bm_put_dec_new_file(benchmark::State& state) {
+  struct paths {
+    std::string p[3] = {scratch_path("new-put"), scratch_path("new-printf"),
+                        scratch_path("new-fmt")};
+  } ps;
+  cb::interleaved run(state,
+                      {{"put_dec",
+                        [](void* c) {
+                          tio::text_afcb* file = nullptr;
+                          tio::open(file, tio::out_file,
+                                    std::fopen(static_cast<paths*>(c)->p[0].c_str(), "w"));
+                          put_dec_lines(file);
+                          tio::close(file);
+                        },
+                        &ps},
+                       {"fprintf",
+                        [](void* c) {
+                          std::FILE* f = std::fopen(static_cast<paths*>(c)->p[1].c_str(), "w");
+                          fprintf_lines(f);
+                          std::fclose(f);
+                        },
+                        &ps},
+                       {"fmt_print",
+                        [](void* c) {
+                          std::FILE* f = std::fopen(static_cast<paths*>(c)->p[2].c_str(), "w");
+                          fmt_print_lines(f);
+                          std::fclose(f);
+                        },
+                        &ps}},
+                      static_cast<double>(amounts().size()));
+  bool same = true;
+  run.run([&](std::size_t i) {
+    if (slurp(ps.p[i]) != ready_lines()) same = false;
+    std::remove(ps.p[i].c_str());
+  });
+  run.report();
+  if (!same) state.SkipWithError("put_dec, fprintf and fmt::print disagree");
+}
+BENCHMARK(bm_put_dec_new_file)->Name("put_dec_new_file");
+
+// The put_dec grid: every layout of Fore 1 .. 20, Aft 0 .. 6, Exp 0 and 2 and Scale 0 .. 4,
+// put_dec and new_line beside fprintf and fmt::print of the same amounts as doubles, each cell
+// in rotated rounds over the same 512 amounts, each contender to its own stdio-buffered file.
+// The amounts leave no tie to round at any place (no magnitude ends in a 5 and zeros), where
+// the peers' rounding of a double would differ from the exact image; then in the plain form
+// all three write the same bytes, which are the layout step's image, and in the exponent form
+// (where the peers write at least two exponent digits) every line reads back as the same
+// number. The grid reports the worst and the median cell of put_dec's time over each peer's.
+const std::vector<std::int32_t>& grid_amounts() {
+  static const std::vector<std::int32_t> v = [] {
+    std::vector<std::int32_t> a;
+    for (std::int32_t x : amounts()) {
+      const std::int64_t m = x < 0 ? -std::int64_t{x} : x;
+      bool tie = false;
+      for (std::int64_t unit = 1; unit <= m; unit *= 10)
+        if (m % (10 * unit) == 5 * unit) tie = true;
+      if (!tie) a.push_back(x);
+      if (a.size() == 512) break;
+    }
+    return a;
+  }();
+  return v;
+}
+
+struct grid_cell {
+  int fore, aft, exp, scale;
+};
+
+double scale_of(int scale) {
+  double d = 1;
+  for (int i = 0; i < scale; ++i) d *= 10;
+  return d;
+}
+
+void put_dec_cell(tio::text_afcb* file, const grid_cell& c) {
+  for (std::int32_t v : grid_amounts()) {
+    coinfold::decimal::put_dec(file, v, c.fore, c.aft, c.exp, c.scale);
+    tio::new_line(file, 1);
+  }
+}
+
+// The peers' field: as wide as the exact image when the integer part fits.
+int peer_width(const grid_cell& c) {
+  const int a = c.aft > 1 ? c.aft : 1;
+  return c.fore + 1 + a + (c.exp > 0 ? 1 + c.exp : 0);
+}
+
+void fprintf_cell(std::FILE* f, const grid_cell& c) {
+  const int a = c.aft > 1 ? c.aft : 1;
+  const int width = peer_width(c);
+  const double unit = scale_of(c.scale);
+  if (c.exp > 0) {
+    for (std::int32_t v : grid_amounts()) std::fprintf(f, "%*.*E\n", width, a, v / unit);
+  } else {
+    for (std::int32_t v : grid_amounts()) std::fprintf(f, "%*.*f\n", width, a, v / unit);
+  }
+}
+
+void fmt_print_cell(std::FILE* f, const grid_cell& c) {
+  const int a = c.aft > 1 ? c.aft : 1;
+  const int width = peer_width(c);
+  const double unit = scale_of(c.scale);
+  if (c.exp > 0) {
+    for (std::int32_t v : grid_amounts()) fmt::print(f, "{:{}.{}E}\n", v / unit, width, a);
+  } else {
+    for (std::int32_t v : grid_amounts()) fmt::print(f, "{:{}.{}f}\n", v / unit, width, a);
+  }
+}
+
+// The first n bytes of the file at path.
+std::string head(const std::string& path, long n) {
+  std::string s = slurp(path);
+  s.resize(static_cast<std::size_t>(n));
+  return s;
+}
+
+std::vector<double> line_values(const std::string& text) {
+  std::vector<double> v;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\n', at);
+    v.push_back(std::strtod(text.substr(at, end - at).c_str(), nullptr));
+    at = end + 1;
+  }
+  return v;
+}
+
+// The cell's bytes: put_dec's are the layout step's image; the peers' the same bytes in the
+// plain form, the same numbers in the exponent form.
+bool cell_agrees(const grid_cell& c, const std::string& mine, const std::string& printf_text,
+                 const std::string& fmt_text) {
+  std::string want;
+  for (std::int32_t v : grid_amounts()) {
+    char image[64];
+    int p = 0;
+    coinfold::decimal::set_image_decimal_laid_out(v, image, p, c.scale, c.fore, c.aft, c.exp);
+    want.append(image, static_cast<std::size_t>(p));
+    want.push_back('\n');
+  }
+  if (mine != want) return false;
+  if (c.exp == 0) return printf_text == mine && fmt_text == mine;
+  const std::vector<double> own = line_values(mine);
+  return own.size() == grid_amounts().size() && line_values(printf_text) == own &&
+         line_values(fmt_text) == own;
+}
+
+void bm_put_dec_grid(benchmark::State& state) {
+  constexpr int rounds = 5;
+  files fs;
+  std::vector<grid_cell> cells;
+  for (int exp : {0, 2})
+    for (int scale = 0; scale <= 4; ++scale)
+      for (int aft = 0; aft <= 6; ++aft)
+        for (int fore = 1; fore <= 20; ++fore) cells.push_back({fore, aft, exp, scale});
+  // Per cell, the ratios of its rounds. A round goes over the whole grid, so that the rounds
+  // of a cell are spread over the run and a moment of load on the machine falls on one of
+  // them only.
+  std::vector<std::vector<double>> r_fprintf(cells.size()), r_fmt(cells.size());
+  long allocations = 0;
+  bool agree = true;
+  for (auto _ : state) {
+    for (int round = 0; round < rounds; ++round) {
+      for (std::size_t n = 0; n < cells.size(); ++n) {
+        const grid_cell& c = cells[n];
+        double ns[3] = {};
+        long bytes[3] = {};
+        for (std::size_t k = 0; k < 3; ++k) {
+          const std::size_t i = cb::rotated(static_cast<std::size_t>(round) + n, k, 3);
+          const long before = coinfold::testing::allocation_count();
+          const auto t0 = std::chrono::steady_clock::now();
+          if (i == 0) {
+            put_dec_cell(fs.text, c);
+          } else if (i == 1) {
+            fprintf_cell(fs.f[1], c);
+          } else {
+            fmt_print_cell(fs.f[2], c);
+          }
+          const auto t1 = std::chrono::steady_clock::now();
+          if (i == 0) allocations += coinfold::testing::allocation_count() - before;
+          ns[i] = std::chrono::duration<double, std::nano>(t1 - t0).count();
+          if (i == 0) tio::flush(fs.text);
+          std::fflush(fs.f[i]);
+          bytes[i] = std::ftell(fs.f[i]);
+        }
+        if (round == 0) {
+          agree = agree && cell_agrees(c, head(fs.path[0], bytes[0]), head(fs.path[1], bytes[1]),
+                                       head(fs.path[2], bytes[2]));
+        }
+        for (std::FILE* f : fs.f) std::rewind(f);
+        r_fprintf[n].push_back(ns[0] / ns[1]);
+        r_fmt[n].push_back(ns[0] / ns[2]);
+      }
+    }
+  }
+  std::vector<double> per_fprintf, per_fmt;
+  grid_cell worst_fprintf{}, worst_fmt{};
+  double worst_fprintf_ratio = 0, worst_fmt_ratio = 0;
+  for (std::size_t n = 0; n < cells.size(); ++n) {
+    const double a = cb::median(r_fprintf[n]), b = cb::median(r_fmt[n]);
+    per_fprintf.push_back(a);
+    per_fmt.push_back(b);
+    if (a > worst_fprintf_ratio) worst_fprintf_ratio = a, worst_fprintf = cells[n];
+    if (b > worst_fmt_ratio) worst_fmt_ratio = b, worst_fmt = cells[n];
+  }
+  const auto cell = [&](const char* name, const grid_cell& c) {
+    state.counters[std::string(name) + "_fore"] = c.fore;
+    state.counters[std::string(name) + "_aft"] = c.aft;
+    state.counters[std::string(name) + "_exp"] = c.exp;
+    state.counters[std::string(name) + "_scale"] = c.scale;
+  };
+  state.counters["cells"] = static_cast<double>(per_fprintf.size());
+  state.counters["put_dec_per_fprintf_worst"] = worst_fprintf_ratio;
+  state.counters["put_dec_per_fprintf_median"] = cb::median(per_fprintf);
+  state.counters["put_dec_per_fmt_print_worst"] = worst_fmt_ratio;
+  state.counters["put_dec_per_fmt_print_median"] = cb::median(per_fmt);
+  state.counters["put_dec_allocations"] = static_cast<double>(allocations);
+  cell("worst_fprintf", worst_fprintf);
+  cell("worst_fmt_print", worst_fmt);
+  if (!agree) state.SkipWithError("put_dec, fprintf and fmt::print disagree in a cell");
+  if (allocations != 0) state.SkipWithError("put_dec allocated");
+}
+BENCHMARK(bm_put_dec_grid)->Name("put_dec_grid")->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // n amounts written to a new file and the file closed: the time per amount stays flat.
 void bm_write_scale(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
@@ -235,5 +462,6 @@ BENCHMARK(bm_fwrite_scale)
 int main(int argc, char** argv) {
   amounts();
   ready_lines();
+  grid_amounts();
   return cb::run_benchmarks(argc, argv);
 }

@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
-"""Turns the benchmark programs' JSON output into the README's tables and a scale plot.
+"""Turns one run's benchmark results into the performance document and the scale plot.
 
-usage: report.py RESULTS_DIR [SVG_FILE]
+usage: report.py RESULTS_DIR [MARKDOWN_FILE [SVG_FILE]]
 
-RESULTS_DIR holds image_bench.json, scan_bench.json, output_bench.json and
-field_input_bench.json as written by --benchmark_out. Prints the ratio table (Markdown) and the
-scale tables; writes the plot of the time per amount (written and read back) and per digit
-against the size to SVG_FILE when given.
+RESULTS_DIR holds the benchmark programs' JSON as written by --benchmark_out (image_bench,
+scan_bench, output_bench, input_bench, field_input_bench) and whole_program.json and
+ledger.json from bench/whole_program.sh. Prints the document (Markdown): the table of every
+path against its peers with its target, and the scale tables; writes it to MARKDOWN_FILE and
+the plot of the time per amount (written and read back) and per character against the size to
+SVG_FILE when given.
 """
 import json
 import math
@@ -20,74 +22,127 @@ def load(results, name):
         return {b["name"]: b for b in json.load(f)["benchmarks"]}
 
 
-# (program, benchmark, own counter, peer counter, ratio counter, what, peer text, target, limit)
-# A ratio is the library's time over the peer's (median of per-round ratios); limit is the
-# largest ratio the target allows.
-PAIRS = [
+# One row: (program, benchmark, own counter, peer counter, ratio counter, path, peer text,
+# target, internal). The ratio counter is own time / peer time, the median of per-round ratios;
+# the table shows its inverse, peer time / coinfold time, so that above 1 coinfold is faster.
+# The target is the least that inverse may be; None for a row without one. Internal rows show
+# a function that is not installed, beside the public paths.
+MONEY = "at the money type's layout (Fore 7, Aft 2, Scale 2)"
+ROWS = [
+    ("image_bench", "money_public", "puts_dec", "to_chars", "puts_dec_per_to_chars",
+     f"`puts_dec` into a 10-character field {MONEY}", "`std::to_chars` of the int32", 1.0, False),
+    ("image_bench", "money_public", "puts_dec", "fmt_compile", "puts_dec_per_fmt_compile",
+     "the same", "`fmt::format_to(FMT_COMPILE(\"{}\"))` of the int32", 0.9, False),
+    ("image_bench", "money_public", "to_string", "to_chars", "to_string_per_to_chars",
+     f"`to_string` of `dollars` {MONEY}", "`std::to_chars` of the int32", 1.0, False),
+    ("image_bench", "money_public", "to_string", "fmt_compile", "to_string_per_fmt_compile",
+     "the same", "`fmt::format_to(FMT_COMPILE(\"{}\"))` of the int32", 0.9, False),
+    ("image_bench", "money_public", "formatter", "to_chars", "formatter_per_to_chars",
+     f"the {{fmt}} formatter, `fmt::format_to(out, \"{{}}\", d)`, {MONEY}",
+     "`std::to_chars` of the int32", 1.0, False),
+    ("image_bench", "money_public", "formatter", "fmt_compile", "formatter_per_fmt_compile",
+     "the same", "`fmt::format_to(FMT_COMPILE(\"{}\"))` of the int32", 0.9, False),
+    ("image_bench", "money_public", "formatter_compiled", "fmt_compile",
+     "formatter_compiled_per_fmt_compile",
+     "the {fmt} formatter through `FMT_COMPILE(\"{}\")`, the same layout",
+     "`fmt::format_to(FMT_COMPILE(\"{}\"))` of the int32", 0.9, False),
+    ("image_bench", "money_public", "image_run_time", "to_chars", "image_run_time_per_to_chars",
+     f"`set_image_decimal` {MONEY}, the layout known at run time",
+     "`std::to_chars` of the int32", None, True),
+    ("image_bench", "money_public", "image", "to_chars", "image_per_to_chars",
+     f"`set_image_decimal` {MONEY}, the layout compiled in", "`std::to_chars` of the int32",
+     None, True),
     ("image_bench", "money_field", "image", "to_chars", "image_per_to_chars",
-     "`set_image_decimal`, Fore 10, Aft 4, Exp 0, Scale 2, random amounts",
-     "`std::to_chars` of the int32", "at most 1.0x", 1.0),
-    ("image_bench", "money_field", "image", "fmt_compile", "image_per_fmt_compile",
-     "the same", "`fmt::format_to(FMT_COMPILE(\"{}\"))` of the int32", "within 1.2x", 1.2),
+     "`set_image_decimal`, Fore 10, Aft 4, Scale 2, the layout compiled in",
+     "`std::to_chars` of the int32", None, True),
     ("image_bench", "money_field", "image", "snprintf", "image_per_snprintf",
-     "the same", "`snprintf(\"%15.4f\")` of the double", "at least 5x faster", 0.2),
-    ("image_bench", "general_layout", "general", "to_chars", "general_per_to_chars",
-     "two general layouts (Fore 3, Aft 1; Fore 2, Aft 3, Exp 2)", "`std::to_chars` of the int32",
-     "", None),
+     "the same", "`snprintf(\"%15.4f\")` of the double", None, True),
     ("output_bench", "put_dec_file", "put_dec", "fprintf", "put_dec_per_fprintf",
-     "`put_dec` and `new_line` to a stdio-buffered regular file", "`fprintf(f, \"%15.4f\\n\")`",
-     "at least 8x faster", 0.125),
+     "`put_dec` + `new_line`, Fore 10, Aft 4, Scale 2, to a stdio-buffered file",
+     "`fprintf(f, \"%15.4f\\n\")`", 8.0, False),
     ("output_bench", "put_dec_file", "put_dec", "fmt_print", "put_dec_per_fmt_print",
-     "the same", "`fmt::print(f, \"{:15.4f}\\n\")`", "at least 4x faster", 0.25),
+     "the same", "`fmt::print(f, \"{:15.4f}\\n\")`", 4.0, False),
     ("output_bench", "put_dec_file", "put_dec", "fwrite", "put_dec_per_fwrite",
-     "the same", "`fwrite_unlocked` of the ready 16-byte lines", "", None),
-    ("scan_bench", "money_texts", "scan_decimal", "fast_float", "scan_decimal_per_fast_float",
-     "`scan_decimal` at Scale 2 of texts like \"1234.56\"", "`fast_float::from_chars` (double)",
-     "at most 1.0x", 1.0),
-    ("scan_bench", "money_texts", "scan_decimal", "from_chars", "scan_decimal_per_from_chars",
-     "the same", "`std::from_chars` (double)", "within 1.5x", 1.5),
-    ("scan_bench", "money_texts", "scan_decimal", "strtold", "scan_decimal_per_strtold",
-     "the same", "`strtold`", "at least 2x faster", 0.5),
-    ("scan_bench", "money_texts", "scan_decimal", "extended_steps",
-     "scan_decimal_per_extended_steps", "the same", "the extended steps of other literals", "",
-     None),
-    ("field_input_bench", "get_dec_interleaved/iterations:1", "get_dec", "getline_fast_float",
-     "get_dec_per_getline_fast_float",
-     "`get_dec` free format over a file of 10^6 amounts, one a line",
-     "`getline` + `fast_float::from_chars` (double)", "at most 1.0x", 1.0),
-    ("field_input_bench", "get_dec_interleaved/iterations:1", "get_dec", "getline_strtold",
-     "get_dec_per_getline_strtold", "the same", "`getline` + `strtold`", "at least 2x faster",
-     0.5),
+     "the same", "`fwrite_unlocked` of the ready 16-byte lines (the floor)", 1 / 1.5, False),
+    ("output_bench", "put_dec_new_file", "put_dec", "fprintf", "put_dec_per_fprintf",
+     "the same into a file created anew each pass", "`fprintf`", 8.0, False),
+    ("output_bench", "put_dec_new_file", "put_dec", "fmt_print", "put_dec_per_fmt_print",
+     "the same", "`fmt::print`", 4.0, False),
     ("field_input_bench", "get_dec_interleaved/iterations:1", "get_dec", "fscanf",
-     "get_dec_per_fscanf", "the same", "`fscanf(f, \"%Lf\")`", "at least 4x faster", 0.25),
+     "get_dec_per_fscanf", "`get_dec` free format over a file of 10^6 amounts, one a line",
+     "`fscanf(f, \"%Lf\")`", 8.0, False),
+    ("field_input_bench", "get_dec_interleaved/iterations:1", "get_dec", "getline_fast_float",
+     "get_dec_per_getline_fast_float", "the same",
+     "`getline` + `fast_float::from_chars` (double)", 1.5, False),
+    ("scan_bench", "money_texts", "gets_dec", "fast_float", "gets_dec_per_fast_float",
+     "`gets_dec` at Scale 2 of texts like \"1234.56\"", "`fast_float::from_chars` (double)",
+     1.3, False),
+    ("scan_bench", "money_texts", "scan_decimal", "fast_float", "scan_decimal_per_fast_float",
+     "`scan_decimal`, the same texts", "`fast_float::from_chars` (double)", None, True),
+    ("input_bench", "get_line", "get_line_span", "getline", "get_line_span_per_getline",
+     "`get_line` into a span, lines of 80 characters", "`getline(3)`", 1.2, False),
+    ("input_bench", "get_line", "get_line", "getline", "get_line_per_getline",
+     "`get_line` into a `std::string` (a new string a line)", "`getline(3)`", 1.0, False),
+    ("input_bench", "get_characters", "get", "getc_unlocked", "get_per_getc_unlocked",
+     "`get` of a character", "`getc_unlocked`", 0.67, False),
+]
+
+# The whole programs: (result file, what, peer text, target).
+PROGRAMS = [
+    ("whole_program", "the whole `coinfold` process (hyperfine, alternating rounds)",
+     "a C program making the same 100 000 checked additions and two `printf` lines", 1 / 1.1),
+    ("ledger", "a ledger: 10^6 lines of date, text and amount summed per text, report written "
+     "(coinfold)", "the same in plain C++ (`std::getline`, `std::from_chars`, {fmt})", 1.0),
 ]
 
 
-def ratio_text(r):
-    return f"{1 / r:.1f}x faster" if r < 0.95 else f"{r:.2f}x"
+def times_text(x):
+    return f"{x:.2f} ×"
+
+
+def met_text(speed, target):
+    if target is None:
+        return ""
+    return "yes" if speed >= target else "**no**"
+
+
+def target_text(target):
+    return "" if target is None else f"≥ {target:.2f} ×"
 
 
 def pair_table(results):
-    rows = ["| what | coinfold | peer | coinfold / peer | target | met |",
+    rows = ["| path a user calls | coinfold | peer | peer time ÷ coinfold time | target | met |",
             "|---|---|---|---|---|---|"]
     cache = {}
-    for prog, bench, own, peer, ratio, what, peer_text, target, limit in PAIRS:
+    for prog, bench, own, peer, ratio, what, peer_text, target, internal in ROWS:
         if prog not in cache:
             cache[prog] = load(results, prog)
         b = cache[prog][bench]
-        r = b[ratio]
-        met = "" if limit is None else ("yes" if r <= limit else "**no**")
-        rows.append(f"| {what} | {b[own + '_ns']:.1f} ns | {peer_text}: {b[peer + '_ns']:.1f} ns "
-                    f"| {r:.3f} ({ratio_text(r)}) | {target} | {met} |")
-    whole = os.path.join(results, "whole_program.json")
-    if os.path.exists(whole):
-        with open(whole) as f:
+        speed = 1 / b[ratio]
+        label = f"{what} (internal, not installed)" if internal else what
+        rows.append(f"| {label} | {b[own + '_ns']:.1f} ns | {peer_text}: {b[peer + '_ns']:.1f} ns "
+                    f"| {times_text(speed)} | {target_text(target)} | {met_text(speed, target)} |")
+    grid = load(results, "output_bench")["put_dec_grid/iterations:1"]
+    for peer, peer_text, target in (("fprintf", "`fprintf`", 8.0),
+                                    ("fmt_print", "`fmt::print`", 4.0)):
+        w = f"worst_{peer}"
+        cell = (f"Fore {grid[w + '_fore']:.0f}, Aft {grid[w + '_aft']:.0f}, "
+                f"Exp {grid[w + '_exp']:.0f}, Scale {grid[w + '_scale']:.0f}")
+        worst = 1 / grid[f"put_dec_per_{peer}_worst"]
+        median = 1 / grid[f"put_dec_per_{peer}_median"]
+        rows.append(f"| `put_dec` + `new_line` over the grid of {grid['cells']:.0f} layouts "
+                    f"(Fore 1..20, Aft 0..6, Exp 0 and 2, Scale 0..4): worst cell {cell} | | "
+                    f"{peer_text} | worst {times_text(worst)}, median {times_text(median)} | "
+                    f"{target_text(target)} in every cell | {met_text(worst, target)} |")
+    for name, what, peer_text, target in PROGRAMS:
+        path = os.path.join(results, name + ".json")
+        if not os.path.exists(path):
+            continue
+        with open(path) as f:
             w = json.load(f)
-        r = w["coinfold_per_minimal_write"]
-        rows.append(f"| the whole `coinfold` process (hyperfine, alternating rounds) | "
-                    f"{w['coinfold_ms']:.2f} ms | a minimal C program writing the same 32 bytes: "
-                    f"{w['minimal_write_ms']:.2f} ms | {r:.3f} ({ratio_text(r)}) | within 1.3x | "
-                    f"{'yes' if r <= 1.3 else '**no**'} |")
+        speed = 1 / w["own_per_peer"]
+        rows.append(f"| {what} | {w['own_ms']:.2f} ms | {peer_text}: {w['peer_ms']:.2f} ms | "
+                    f"{times_text(speed)} | {target_text(target)} | {met_text(speed, target)} |")
     return "\n".join(rows)
 
 
@@ -160,16 +215,46 @@ def svg_plot(w, r, s, path):
         f.write("\n".join(parts) + "\n")
 
 
+def context_text(results):
+    with open(os.path.join(results, "image_bench.json")) as f:
+        c = json.load(f)["context"]
+    return (f"{c.get('num_cpus', '?')} CPUs at {c.get('mhz_per_cpu', '?')} MHz, "
+            f"load average {', '.join(f'{x:.1f}' for x in c.get('load_avg', []))}, "
+            f"{c.get('date', '')}")
+
+
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
     results = sys.argv[1]
-    print(pair_table(results))
-    print()
     table, w, r, s = scale_table(results)
-    print(table)
+    text = "\n".join([
+        "# Performance",
+        "",
+        "Generated by `bench/run_all.sh` (through `bench/report.py`) from one run; do not edit "
+        "by hand. Every row runs coinfold and its peers in one process (or, for whole programs, "
+        "in alternating hyperfine rounds) over the same inputs, round by round in a rotated "
+        "order, checks that all give the same bytes or values, counts the allocations of the "
+        "measured loop, and shows the median of the per-round ratios. Above 1 × coinfold is "
+        "the faster.",
+        "",
+        f"Machine: {context_text(results)}.",
+        "",
+        pair_table(results),
+        "",
+        "## Scale",
+        "",
+        table,
+        "",
+        "![time per amount and per character against the size](../bench/figures/scale.svg)",
+        "",
+    ])
+    print(text)
     if len(sys.argv) > 2:
-        svg_plot(w, r, s, sys.argv[2])
+        with open(sys.argv[2], "w") as f:
+            f.write(text)
+    if len(sys.argv) > 3:
+        svg_plot(w, r, s, sys.argv[3])
 
 
 if __name__ == "__main__":

@@ -1,6 +1,6 @@
-// scan_decimal at scale 2 over money texts, interleaved in one loop with fast_float, from_chars
-// and strtold on the same texts and with the extended steps that other literals take; then how
-// the cost grows with the length of a literal.
+// gets_dec and scan_decimal at scale 2 over money texts, interleaved in one loop with fast_float,
+// from_chars and strtold on the same texts and with the extended steps that other literals take;
+// then how the cost grows with the length of a literal.
 #include <benchmark/benchmark.h>
 #include <fast_float/fast_float.h>
 
@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include <coinfold/decimal/decimal_aux.h>
 #include <coinfold/conversions/val_dec.h>
 #include <coinfold/conversions/val_real.h>
 #include "bench/bench_support.h"
@@ -72,6 +73,16 @@ void scan_decimal_pass() {
   benchmark::DoNotOptimize(own_sum = sum);
 }
 
+// The public string input over the same texts.
+void gets_dec_pass() {
+  std::int64_t sum = 0;
+  for (std::string_view s : texts().texts) {
+    int last = 0;
+    sum += coinfold::decimal::gets_dec(s, last, 2);
+  }
+  benchmark::DoNotOptimize(own_sum = sum);
+}
+
 // The extended steps that scan_decimal takes for other literals.
 void scan_real_pass() {
   std::int64_t sum = 0;
@@ -115,7 +126,7 @@ bool all_read_right() {
   const std::int64_t cents = texts().cents;
   const long double expected = static_cast<long double>(cents) / 100;
   bool right = true;
-  for (auto pass : {scan_decimal_pass, scan_real_pass}) {
+  for (auto pass : {gets_dec_pass, scan_decimal_pass, scan_real_pass}) {
     pass();
     right = right && own_sum == cents;
   }
@@ -132,20 +143,16 @@ void bm_money_texts(benchmark::State& state) {
     return;
   }
   cb::interleaved run(state,
-                      {{"scan_decimal", [](void*) { scan_decimal_pass(); }, nullptr},
+                      {{"gets_dec", [](void*) { gets_dec_pass(); }, nullptr},
+                       {"scan_decimal", [](void*) { scan_decimal_pass(); }, nullptr},
                        {"fast_float", [](void*) { fast_float_pass(); }, nullptr},
                        {"from_chars", [](void*) { from_chars_pass(); }, nullptr},
                        {"strtold", [](void*) { strtold_pass(); }, nullptr},
                        {"extended_steps", [](void*) { scan_real_pass(); }, nullptr}},
                       static_cast<double>(texts().texts.size()));
-  const long before = coinfold::testing::allocation_count();
   run.run();
-  const long allocated = coinfold::testing::allocation_count() - before;
   run.report();
-  if (allocated != 0) {
-    std::fprintf(stderr, "the measured loop allocated %ld times\n", allocated);
-    state.SkipWithError("the measured loop allocates");
-  }
+  cb::expect_no_allocation(state, run, {0, 1, 5});
 }
 BENCHMARK(bm_money_texts)->Name("money_texts");
 

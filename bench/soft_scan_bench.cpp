@@ -14,6 +14,7 @@
 
 #include <coinfold/conversions/soft_extended.h>
 #include <coinfold/conversions/val_real.h>
+#include "bench/bench_support.h"
 
 namespace {
 
@@ -81,15 +82,24 @@ timing timed(const text_set& set) {
   return {std::chrono::duration<double>(t1 - t0).count(), sum};
 }
 
-// Rounds of both passes in turn; counters: ns per text of each (medians) and the median of
-// the per-round ratios software / hardware.
+// Rounds of both passes, in alternating order; counters: ns per text of each (medians) and the
+// median of the per-round ratios software / hardware.
 void interleaved(benchmark::State& state, const text_set& set) {
   std::vector<double> ratios;
   std::vector<double> hard_times;
   std::vector<double> soft_times;
+  bool hard_first = true;
   for (auto _ : state) {
-    const timing h = timed<long double>(set);
-    const timing s = timed<soft_extended>(set);
+    // The two in turn, each round starting with the other one.
+    timing h{}, s{};
+    if (hard_first) {
+      h = timed<long double>(set);
+      s = timed<soft_extended>(set);
+    } else {
+      s = timed<soft_extended>(set);
+      h = timed<long double>(set);
+    }
+    hard_first = !hard_first;
     if (h.sum != s.sum) {
       state.SkipWithError("the two arithmetics disagree");
       return;
@@ -120,4 +130,6 @@ BENCHMARK(exponents)->Name("extended_steps_exponent_texts")->MinTime(1.0);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return coinfold::bench::run_benchmarks(argc, argv);
+}

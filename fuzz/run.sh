@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-90}
-targets=(scan text_input field read_fault)
+targets=(scan text_input field read_fault chars)
 each=$((seconds / ${#targets[@]}))
 if [ "$each" -lt 1 ]; then each=1; fi
 
@@ -16,7 +16,7 @@ cmake --build build/fuzz --target "${targets[@]/%/_fuzzer}"
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-mkdir "$scratch/scan" "$scratch/text_input" "$scratch/field" "$scratch/read_fault"
+mkdir "$scratch/scan" "$scratch/text_input" "$scratch/field" "$scratch/read_fault" "$scratch/chars"
 build/fuzz/fuzz/scan_fuzzer -max_total_time="$each" -max_len=512 -timeout=10 \
   -print_final_stats=1 -artifact_prefix=fuzz/ "$scratch/scan" fuzz/corpus/scan
 build/fuzz/fuzz/text_input_fuzzer -max_total_time="$each" -max_len=4096 -timeout=10 \
@@ -25,3 +25,5 @@ build/fuzz/fuzz/field_fuzzer -max_total_time="$each" -max_len=600 -timeout=10 \
   -print_final_stats=1 -artifact_prefix=fuzz/ "$scratch/field" fuzz/corpus/field
 build/fuzz/fuzz/read_fault_fuzzer -max_total_time="$each" -max_len=4096 -timeout=10 \
   -print_final_stats=1 -artifact_prefix=fuzz/ "$scratch/read_fault" fuzz/corpus/read_fault
+build/fuzz/fuzz/chars_fuzzer -max_total_time="$each" -max_len=64 -timeout=10 \
+  -print_final_stats=1 -artifact_prefix=fuzz/ "$scratch/chars" fuzz/corpus/chars

@@ -337,12 +337,4 @@ std::string image_decimal(std::int32_t v, int scale) {
   return s;
 }
 
-std::int64_t image_length_decimal(std::int32_t v, int scale, int fore, int aft, int exp) noexcept {
-  char d[1 + 11];
-  int nd = set_digit_string(v, d);
-  counter out;
-  lay_out(d, nd, out, scale, fore, aft, exp);
-  return out.length();
-}
-
 }  // namespace coinfold::decimal

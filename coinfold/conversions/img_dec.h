@@ -25,6 +25,25 @@ void set_image_decimal_laid_out(std::int32_t v, char* s, int& p, int scale, int 
   }
 }
 
+// The plain form (Exp 0) at a Scale of 0 .. 9 as set_image_decimal writes it, when the image
+// has at most fore + 1 + max(1, aft) characters (its integer part and sign fit in fore); false,
+// with nothing written, when it does not, and for any other Scale.
+[[gnu::always_inline]] inline bool set_image_decimal_within(std::int32_t v, char* s, int& p,
+                                                            int scale, int fore, int aft) {
+  return image_fast::set_plain<false>(v, s, p, scale, fore, aft);
+}
+
+// A bound on the image length from the layout alone, for any value of up to 64 bits: at most
+// 20 digits before the point (a carry included) and the sign, more for a negative Scale; at
+// most 10 exponent digits.
+constexpr std::int64_t image_length_bound(int scale, int fore, int aft, int exp) noexcept {
+  const std::int64_t f = fore;
+  const std::int64_t a = aft > 1 ? aft : 1;
+  if (exp > 0) return (f > 2 ? f : 2) + 1 + a + 2 + (exp - 1 > 10 ? exp - 1 : 10);
+  const std::int64_t whole = 21 + (scale < 0 ? -std::int64_t{scale} : 0);
+  return (f > whole ? f : whole) + 1 + a;
+}
+
 // The layout step shared by the 32- and 64-bit images: digs[0 .. nd-1] is a digit string
 // (a blank or "-", then the digits without leading zeros), at most 20 characters.
 void set_decimal_digits(const char* digs, int nd, char* s, int& p, int scale, int fore, int aft,
@@ -38,7 +57,13 @@ std::int64_t decimal_digits_length(const char* digs, int nd, int scale, int fore
 // or "-".
 std::string image_decimal(std::int32_t v, int scale);
 
-// The number of characters set_image_decimal appends for these arguments.
-std::int64_t image_length_decimal(std::int32_t v, int scale, int fore, int aft, int exp) noexcept;
+// The number of characters set_image_decimal appends for these arguments, from the value's
+// digit count and the layout alone.
+[[gnu::always_inline]] inline std::int64_t image_length_decimal(std::int32_t v, int scale, int fore,
+                                                                int aft, int exp) noexcept {
+  const std::uint32_t u =
+      v < 0 ? 0u - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
+  return image_fast::image_length(u, v < 0, scale, fore, aft, exp);
+}
 
 }  // namespace coinfold::decimal

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include <coinfold/conversions/integer_digits.h>
+#include <coinfold/conversions/powers_of_ten.h>
 
 namespace coinfold::decimal::image_fast {
 
@@ -35,13 +36,52 @@ namespace coinfold::decimal::image_fast {
   std::memcpy(q, &integer_digits::pairs[2 * r], 2);
 }
 
-inline constexpr std::uint64_t powers_of_ten[10] = {
-    1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
-
 // Digits of u, 1 for 0, from its bit width: 1233 / 4096 is just above log10(2).
 [[gnu::always_inline]] inline int digit_count(std::uint32_t u) {
   const int guess = (static_cast<int>(std::bit_width(u | 1)) * 1233) >> 12;
-  return guess + (u >= powers_of_ten[guess]);
+  return guess + ((u | 1) >= powers_of_ten[guess]);
+}
+[[gnu::always_inline]] inline int digit_count(std::uint64_t u) {
+  const int guess = (static_cast<int>(std::bit_width(u | 1)) * 1233) >> 12;
+  return guess + ((u | 1) >= powers_of_ten[guess]);
+}
+
+// The number of characters the layout step writes for the magnitude u (at most 2^63) with the
+// sign minus, worked out from u's digit count and the layout without writing anything.
+//
+// The plain form is the blanks and the sign, max(fore - w, minus) of them, then w digits
+// before the point (w the digits of the integer part, at least the one "0"), the point and A
+// places. The exponent form is max(fore - 1, minus) blanks and sign, one digit, the point, A
+// places, "E", the exponent's sign and max(exp - 1, digits of the exponent) characters.
+// Rounding away the dropped digits can carry out of the first one (9.996 at A 2 is 10.00),
+// which adds a digit before the point, or one to the exponent: that happens exactly when
+// adding five units of the first dropped place reaches the next power of ten.
+template <class U>
+[[gnu::always_inline]] inline std::int64_t image_length(U u, bool minus, int scale, int fore,
+                                                        int aft, int exp) {
+  const std::int64_t a = aft > 1 ? aft : 1;
+  const int k = digit_count(u);
+  // Zero at a negative scale reads "0.0", as the layout step writes it.
+  if (u == 0 && scale < 0) scale = 0;
+  std::int64_t b = std::int64_t{k} - scale;  // digits before the point, before rounding
+  const std::int64_t dropped = exp > 0 ? k - a - 1 : scale - a;
+  // When every digit is dropped the integer part is "0", carry or not.
+  if (dropped > 0 && dropped < k &&
+      std::uint64_t{u} + 5 * powers_of_ten[dropped - 1] >= powers_of_ten[k]) {
+    ++b;
+  }
+  const std::int64_t sign = minus ? 1 : 0;
+  if (exp > 0) {
+    const std::int64_t x = u == 0 ? 0 : b - 1;
+    const int digits =
+        digit_count(x < 0 ? 0 - static_cast<std::uint64_t>(x) : static_cast<std::uint64_t>(x));
+    const std::int64_t lead = fore - std::int64_t{1};
+    const std::int64_t tail = std::int64_t{exp} - 1;
+    return (lead > sign ? lead : sign) + a + 4 + (tail > digits ? tail : digits);
+  }
+  const std::int64_t w = b > 1 ? b : 1;
+  const std::int64_t lead = fore - w;
+  return (lead > sign ? lead : sign) + w + 1 + a;
 }
 
 // The plain form (Exp 0) for 0 <= scale <= 9: the same characters as the layout step, written
@@ -53,7 +93,9 @@ inline constexpr std::uint64_t powers_of_ten[10] = {
 // one, two at a time from the digit-pair table: the scale's digits after the point, the rest
 // before it; an integer part wider than fore widens the field, as in the layout step. The
 // magnitude is taken in unsigned arithmetic, which -2147483648 survives. Gives false, having
-// written nothing, for any other scale.
+// written nothing, for any other scale, and, when Widen is false, for an integer part (with its
+// sign) wider than fore: then the image would be longer than fore + 1 + A characters.
+template <bool Widen = true>
 [[gnu::always_inline]] inline bool set_plain(std::int32_t v, char* s, int& p, int scale, int fore,
                                              int aft) {
   const int a = aft > 1 ? aft : 1;
@@ -70,6 +112,7 @@ inline constexpr std::uint64_t powers_of_ten[10] = {
   // The digits before the point (at least the one "0") and the sign take fore, or more.
   const int room = fore - minus;
   if (room < 1 || (room + scale < 10 && u >= powers_of_ten[room + scale])) {
+    if constexpr (!Widen) return false;
     const int whole = digit_count(u) - scale;
     fore = (whole > 1 ? whole : 1) + minus;
   }

@@ -5,26 +5,19 @@
 #include <cstdint>
 #include <cstring>
 
+#include <coinfold/conversions/powers_of_ten.h>
 #include <coinfold/runtime/float_control.h>
 
 namespace coinfold::decimal::plain {
 
-// 10^0 .. 10^18, and the largest whole number that each can multiply without
+// The largest whole number that each of 10^0 .. 10^18 can multiply without
 // passing 2^60, the bound of the integer path.
 constexpr int max_scale = 18;
-constexpr auto power_of_ten = [] {
-  struct table {
-    std::uint64_t v[max_scale + 1];
-  } t{};
-  t.v[0] = 1;
-  for (int i = 1; i <= max_scale; ++i) t.v[i] = t.v[i - 1] * 10;
-  return t;
-}();
 constexpr auto factor_bound = [] {
   struct table {
     std::uint64_t v[max_scale + 1];
   } t{};
-  for (int i = 0; i <= max_scale; ++i) t.v[i] = (std::uint64_t{1} << 60) / power_of_ten.v[i];
+  for (int i = 0; i <= max_scale; ++i) t.v[i] = (std::uint64_t{1} << 60) / powers_of_ten[i];
   return t;
 }();
 
@@ -138,7 +131,7 @@ plain_numeral read_plain_numeral_loop(const char* first, const char* last,
     return {0, 0, numeral_outcome::refused};
   const std::uint64_t n = digits_value(digits - 0x30 * each_byte, whole + places);
   if (n > factor_bound.v[scale - places]) return {0, 0, numeral_outcome::refused};
-  const auto t = static_cast<std::int64_t>(n * power_of_ten.v[scale - places]);
+  const auto t = static_cast<std::int64_t>(n * powers_of_ten[scale - places]);
   return {minus ? -t : t, static_cast<std::uint32_t>(i + end - first),
           end == left ? numeral_outcome::at_end : numeral_outcome::read};
 }

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <limits>
 
+#include <coinfold/conversions/characters.h>
 #include <coinfold/conversions/exn_llf.h>
 #include <coinfold/conversions/plain_literal.h>
+#include <coinfold/conversions/powers_of_ten.h>
 #include <coinfold/conversions/val_util.h>
 #include <coinfold/runtime/exceptions.h>
 #include <coinfold/runtime/float_control.h>
@@ -50,10 +52,6 @@ constexpr auto power_of_ten = [] {
 // The largest extended value below one half: (2^64 - 1) / 2^65.
 template <class F>
 constexpr F half = F(~std::uint64_t{0}) / (F(std::uint64_t{1} << 63) * F(4));
-
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
-}
 
 int extended_digit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -301,7 +299,7 @@ plain_numeral read_plain_numeral_loop(const char* first, const char* last,
       if (zeros >= scale - places) return refused;
       places += zeros + 1;
       if (n > factor_bound.v[zeros + 1]) return refused;
-      n = n * power_of_ten.v[zeros + 1] + static_cast<unsigned>(*i - '0');
+      n = n * powers_of_ten[zeros + 1] + static_cast<unsigned>(*i - '0');
       zeros = 0;
     }
   }
@@ -312,7 +310,7 @@ plain_numeral read_plain_numeral_loop(const char* first, const char* last,
   }
 
   if (n > factor_bound.v[scale - places] || (cut && i == last)) return refused;
-  const auto t = static_cast<std::int64_t>(n * power_of_ten.v[scale - places]);
+  const auto t = static_cast<std::int64_t>(n * powers_of_ten[scale - places]);
   return {minus ? -t : t, static_cast<std::uint32_t>(i - first),
           i == last ? numeral_outcome::at_end : numeral_outcome::read};
 }

@@ -1,5 +1,6 @@
 #include <coinfold/conversions/val_util.h>
 
+#include <coinfold/conversions/characters.h>
 #include <coinfold/runtime/exceptions.h>
 
 namespace coinfold::decimal {
@@ -7,14 +8,6 @@ namespace coinfold::decimal {
 namespace {
 
 constexpr const char* unit = "s-valuti";
-
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
-}
-
-bool is_extended_letter(char c) {
-  return (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
 
 }  // namespace
 

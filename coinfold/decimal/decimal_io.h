@@ -150,17 +150,11 @@ class decimal_io {
  private:
   static constexpr bool wide = sizeof(std::declval<const Num&>().count()) > 4;
 
-  // data_error "<where> instantiated at <instance>", built without the heap.
+  // data_error "<where> instantiated at <instance>".
   [[noreturn]] void replace_constraint_error(std::string_view where) const {
-    constexpr std::string_view at = " instantiated at ";
-    char message[runtime::max_message_length];
-    std::size_t n = 0;
-    for (std::string_view part : {where, at, std::string_view(instance_)}) {
-      const std::size_t k = std::min(part.size(), sizeof message - n);
-      part.copy(message + n, k);
-      n += k;
-    }
-    runtime::raise_exception_always(&runtime::data_error, std::string_view(message, n));
+    runtime::message_text message;
+    message.instantiated_at(where).append(instance_);
+    runtime::raise_exception_always(&runtime::data_error, message.view());
   }
 
   const char* instance_;

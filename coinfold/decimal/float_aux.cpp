@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include <coinfold/conversions/characters.h>
 #include <coinfold/conversions/plain_literal.h>
 #include <coinfold/decimal/generic_aux.h>
 #include <coinfold/text_io/text_io.h>
@@ -79,9 +80,7 @@ class literal_matcher {
  private:
   template <bool extended>
   static bool is_digit(char c) {
-    if (static_cast<unsigned char>(c - '0') <= 9) return true;
-    if constexpr (extended) return static_cast<unsigned char>((c | 0x20) - 'a') <= 5;
-    return false;
+    return extended ? is_extended_digit(c) : decimal::is_digit(c);
   }
   // Ran out of buffered text: every later step fails too, and the result is
   // not used.

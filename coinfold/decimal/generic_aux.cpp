@@ -47,14 +47,6 @@ inline void store(text_afcb* file, int ch, std::span<char> buf, int& ptr) {
   }
 }
 
-bool is_digit(int ch) {
-  return ch >= '0' && ch <= '9';
-}
-
-bool is_extended_digit(int ch) {
-  return is_digit(ch) || (ch >= 'A' && ch <= 'F') || (ch >= 'a' && ch <= 'f');
-}
-
 // One run of digits (is_digit_of tells which) with single underscores, each
 // directly after a digit.
 template <bool (*is_digit_of)(int)>
@@ -188,16 +180,6 @@ void load_extended_digits(text_afcb* file, std::span<char> buf, int& ptr) {
 
 void store_char(text_afcb* file, int ch, std::span<char> buf, int& ptr) {
   store(file, ch, buf, ptr);
-}
-
-int string_skip(std::string_view text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (!is_blank(static_cast<unsigned char>(text[i]))) {
-      if (i > INT_MAX) break;
-      return static_cast<int>(i);
-    }
-  }
-  runtime::raise_exception_always(&runtime::end_error, "a-tigeau:452");
 }
 
 void check_end_of_field(std::span<const char> buf, int stop, int ptr, int width) {

@@ -5,8 +5,13 @@
 #include <span>
 #include <string_view>
 
-#include <coinfold/decimal/field.h>
-#include <coinfold/text_io/text_io.h>
+#include <coinfold/conversions/characters.h>
+#include <coinfold/conversions/decimal_strings.h>
+#include <coinfold/conversions/field.h>
+
+namespace coinfold::text_io {
+class text_afcb;
+}
 
 namespace coinfold::decimal {
 
@@ -34,11 +39,6 @@ int getc(text_io::text_afcb* file);
 void ungetc(int ch, text_io::text_afcb* file);
 int nextc(text_io::text_afcb* file);
 
-// A space or a horizontal tab.
-constexpr bool is_blank(int ch) noexcept {
-  return ch == ' ' || ch == '\t';
-}
-
 // Passes over blanks and line and page terminators (counting them) up to the
 // next other character, which stays in the file; end_error at the end.
 void load_skip(text_io::text_afcb* file);
@@ -63,10 +63,6 @@ void load_extended_digits(text_io::text_afcb* file, std::span<char> buf, int& pt
 
 // Stores ch after ptr (when there is room) and adds 1 to the column.
 void store_char(text_io::text_afcb* file, int ch, std::span<char> buf, int& ptr);
-
-// The index of the first character of text that is not a blank; end_error
-// "a-tigeau:452" when there is none.
-int string_skip(std::string_view text);
 
 // After a scan of buf from its start to stop that left ptr past the literal:
 // nothing when the literal used every character up to stop; otherwise, in

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cstddef>
+#include <span>
 
+#include <coinfold/conversions/characters.h>
+#include <coinfold/conversions/decimal_strings.h>
 #include <coinfold/conversions/img_dec.h>
 #include <coinfold/conversions/img_lld.h>
-#include <coinfold/decimal/decimal_aux.h>
-#include <coinfold/decimal/generic_aux.h>
 #include <coinfold/runtime/exceptions.h>
 #include <coinfold/runtime/io_exceptions.h>
 #include <coinfold/runtime/out_of_memory.h>
@@ -16,35 +17,42 @@ namespace coinfold::money {
 
 namespace {
 
-// The image is measured first, so the string is made once at its length.
+// The image laid out once into to when it fits there, giving its length; 0, with nothing
+// written, when it does not. Its length comes from the value's digit count and the layout.
+template <class Int, auto image_length, auto set_image>
+std::size_t text_into(std::span<char> to, Int count, int scale, int fore, int aft, int exp) {
+  // When the layout alone leaves room for any value, the image is not measured.
+  const auto room = static_cast<std::int64_t>(to.size());
+  if (decimal::image_length_bound(scale, fore, aft, exp) > room &&
+      image_length(count, scale, fore, aft, exp) > room)
+    return 0;
+  int p = 0;
+  set_image(count, to.data(), p, scale, fore, aft, exp);
+  return static_cast<std::size_t>(p);
+}
+
+// Through a buffer on the stack, so that the string is made once from the finished image; an
+// image longer than the buffer (only at a Scale far below zero) is laid out in the string.
 template <class Int, auto image_length, auto set_image>
 std::string text(Int count, int scale, int fore, int aft, int exp) {
+  char work[text_room];
+  const std::size_t n = text_into<Int, image_length, set_image>(work, count, scale, fore, aft, exp);
+  if (n != 0)
+    return runtime::allocating("out of memory for an image", [&] { return std::string(work, n); });
   std::string s = runtime::allocating("out of memory for an image", [&] {
     return std::string(static_cast<std::size_t>(image_length(count, scale, fore, aft, exp)), '\0');
   });
   int p = 0;
   set_image(count, s.data(), p, scale, fore, aft, exp);
-  s.resize(static_cast<std::size_t>(p));
   return s;
 }
 
 // data_error "a-tideio:90 instantiated at <file>:<line>", as the string
 // input of a decimal type whose instance is declared there.
 [[noreturn]] void out_of_range(site instance) {
-  char message[runtime::max_message_length];
-  std::size_t n = 0;
-  const auto append = [&](std::string_view part) {
-    const std::size_t k = std::min(part.size(), sizeof message - n);
-    part.copy(message + n, k);
-    n += k;
-  };
-  append("a-tideio:90 instantiated at ");
-  append(instance.file);
-  append(":");
-  char line[16];
-  const char* const end = std::to_chars(line, line + sizeof line, instance.line).ptr;
-  append(std::string_view(line, static_cast<std::size_t>(end - line)));
-  runtime::raise_exception_always(&runtime::data_error, std::string_view(message, n));
+  runtime::message_text message;
+  message.instantiated_at("a-tideio:90").append(instance.file).append(":").append(instance.line);
+  runtime::raise_exception_always(&runtime::data_error, message.view());
 }
 
 // The string input of one literal, then the rest of the text, then the
@@ -107,6 +115,18 @@ std::string decimal_text(std::int32_t count, int scale, int fore, int aft, int e
 std::string decimal_text(std::int64_t count, int scale, int fore, int aft, int exp) {
   return text<std::int64_t, decimal::image_length_long_long_decimal,
               decimal::set_image_long_long_decimal>(count, scale, fore, aft, exp);
+}
+
+std::size_t decimal_text(std::span<char> to, std::int32_t count, int scale, int fore, int aft,
+                         int exp) {
+  return text_into<std::int32_t, decimal::image_length_decimal, decimal::set_image_decimal>(
+      to, count, scale, fore, aft, exp);
+}
+
+std::size_t decimal_text(std::span<char> to, std::int64_t count, int scale, int fore, int aft,
+                         int exp) {
+  return text_into<std::int64_t, decimal::image_length_long_long_decimal,
+                   decimal::set_image_long_long_decimal>(to, count, scale, fore, aft, exp);
 }
 
 }  // namespace coinfold::money

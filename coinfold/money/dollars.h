@@ -11,6 +11,7 @@
 #include <functional>
 #include <limits>
 #include <source_location>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -619,6 +620,16 @@ inline constexpr int width_last = 255;
 // 0 .. width_last), as the decimal field output writes it.
 std::string decimal_text(std::int32_t count, int scale, int fore, int aft, int exp);
 std::string decimal_text(std::int64_t count, int scale, int fore, int aft, int exp);
+
+// Room for the text of every layout with widths 0 .. width_last at a Scale above -480.
+inline constexpr std::size_t text_room = 768;
+
+// The same text written into to, without a string: its length, or 0 with to untouched when
+// the text is longer than to.
+std::size_t decimal_text(std::span<char> to, std::int32_t count, int scale, int fore, int aft,
+                         int exp);
+std::size_t decimal_text(std::span<char> to, std::int64_t count, int scale, int fore, int aft,
+                         int exp);
 
 // The text of a value in its type's own layout: Fore and Aft of the type,
 // no exponent ("   3000.00" for dollars).

@@ -4,7 +4,11 @@
 // raising operations are in exceptions.h.
 #pragma once
 
+#include <algorithm>
+#include <charconv>
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace coinfold::runtime {
 
@@ -34,6 +38,33 @@ struct exception_occurrence {
   std::int32_t num_tracebacks = 0;
   void* tracebacks[max_tracebacks] = {};
   void* private_data = nullptr;
+};
+
+// A failure's message built in place, without the heap, cut at
+// max_message_length as a stored message is.
+class message_text {
+ public:
+  message_text& append(std::string_view part) noexcept {
+    const std::size_t k = std::min(part.size(), sizeof text_ - size_);
+    part.copy(text_ + size_, k);
+    size_ += k;
+    return *this;
+  }
+  message_text& append(long long n) noexcept {
+    char digits[24];
+    const char* const end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    return append(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+  }
+  // "<where> instantiated at ": the start of the message of a failure raised
+  // inside a template instance, whose location follows.
+  message_text& instantiated_at(std::string_view where) noexcept {
+    return append(where).append(" instantiated at ");
+  }
+  std::string_view view() const noexcept { return {text_, size_}; }
+
+ private:
+  char text_[max_message_length];
+  std::size_t size_ = 0;
 };
 
 // Predefined identities.

@@ -36,6 +36,12 @@ void put_char_stderr(int c) {
   std::fputc(c, stderr);
 }
 
+void put_block_stderr(std::string_view s) {
+  if (s.empty()) return;
+  std::fwrite(s.data(), 1, s.size(), stderr);
+  std::fflush(stderr);
+}
+
 void to_stderr_char(char c) {
   put_char_stderr(static_cast<unsigned char>(c));
 }

@@ -34,6 +34,9 @@ int append_info_e_info(const exception_occurrence& x, std::span<char> info, int 
 
 // Standard error, CR dropped.
 void to_stderr(std::string_view s);
+// The whole block to standard error as it is, in one write where the
+// stream allows it.
+void put_block_stderr(std::string_view s);
 void to_stderr_char(char c);
 void put_char_stderr(int c);
 

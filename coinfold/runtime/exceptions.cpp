@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 
 #include <coinfold/runtime/exception_information.h>
 #include <coinfold/runtime/exception_table.h>
 #include <coinfold/runtime/out_of_memory.h>
+#include <coinfold/runtime/platform/faults.h>
 #include <coinfold/runtime/traceback.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -18,6 +20,7 @@
 #endif
 #ifdef COINFOLD_ASAN
 #include <sanitizer/asan_interface.h>
+#include <signal.h>
 #endif
 
 // Code on the raise path lives in its own section, so that a captured call
@@ -154,6 +157,32 @@ void detail::jump_to(landing& l) noexcept {
   __asan_handle_no_return();
 #endif
   __builtin_longjmp(l.jump, 1);
+}
+
+void (*detail::report_in_place)() noexcept = nullptr;
+
+RAISE_PATH COINFOLD_IN_PLACE void detail::raise_in_place(exception_id e, const char* message,
+                                                         std::uintptr_t stack_pointer) noexcept {
+  set_exception_c_msg(e, message, 0, nullptr);
+  capture_call_chain(the_occurrence);
+  if (landing* l = landing_for(e)) {
+#ifdef COINFOLD_ASAN
+    // The frames jumped over, on the thread's stack from the fault up to
+    // the landing, and the handler's on the alternate stack.
+    const auto top = reinterpret_cast<std::uintptr_t>(l);
+    if (stack_pointer != 0 && stack_pointer < top)
+      __asan_unpoison_memory_region(reinterpret_cast<void*>(stack_pointer), top - stack_pointer);
+    stack_t alternate = {};
+    if (sigaltstack(nullptr, &alternate) == 0 && !(alternate.ss_flags & SS_DISABLE))
+      __asan_unpoison_memory_region(alternate.ss_sp, alternate.ss_size);
+#else
+    (void)stack_pointer;
+#endif
+    innermost = l;
+    __builtin_longjmp(l->jump, 1);
+  }
+  if (report_in_place) report_in_place();
+  std::abort();
 }
 
 RAISE_PATH void raise_exception(exception_id e, std::string_view message) {

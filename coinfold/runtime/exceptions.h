@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -43,8 +44,10 @@ void set_current_from_exception() noexcept;
 }  // namespace detail
 
 // The one propagation type. It holds the identity only; the message and the
-// call chain are in current_occurrence().
-class failure {
+// call chain are in current_occurrence(). It is a std::exception, so that a
+// standard handler takes it too; the run time's own handlers test for a
+// failure before they test for std::exception.
+class failure : public std::exception {
  public:
   explicit failure(exception_id id) noexcept : id_(id) {}
   // The form a raise throws: built in the exception object once it exists.
@@ -56,7 +59,7 @@ class failure {
   // current occurrence when it is of this identity (the name alone
   // otherwise), into a buffer of the calling thread that the next what() on
   // the thread overwrites. A name is cut to its first 256 characters.
-  const char* what() const noexcept;
+  const char* what() const noexcept override;
 
  private:
   exception_id id_;
@@ -167,23 +170,41 @@ namespace detail {
 // the handler is reached all the same, without the clean-up of the frames in
 // between.
 struct landing {
-  void* jump[5];    // __builtin_setjmp's buffer
-  exception_id id;  // null: every failure that a catch-all may take
+  void* jump[5];       // __builtin_setjmp's buffer
+  exception_id id;     // null: every failure that a catch-all may take
+  bool every = false;  // takes any exception, failure or not (the shutdown walk's)
   landing* outer;
 };
 
-// Whether the landing l takes a failure of identity id.
+// Whether the landing l takes a failure of identity id; a null id stands
+// for an exception that is not a failure.
 inline bool takes(const landing& l, exception_id id) noexcept {
+  if (l.every) return true;
+  if (!id) return false;
   return l.id ? id == l.id : !id->not_handled_by_others;
 }
 
-// The innermost landing of this thread that takes id, or null.
+// The innermost landing of this thread that takes id (null: an exception
+// that is not a failure), or null.
 landing* landing_for(exception_id id) noexcept;
 
 // Makes l the innermost landing again and jumps back into its frame.
 [[noreturn]] void jump_to(landing& l) noexcept;
 
 landing*& innermost_landing() noexcept;
+
+// Raises without unwinding and without allocating, for a fault in code that
+// may hold the allocator's locks (the C library's own): the current
+// occurrence is filled, then the innermost landing that takes the failure
+// is jumped to, without the clean-up of the frames in between; with none,
+// the failure is reported where it is through report_in_place.
+// stack_pointer is the faulting one.
+[[noreturn]] void raise_in_place(exception_id e, const char* message,
+                                 std::uintptr_t stack_pointer) noexcept;
+
+// The report of an unhandled failure that raise_in_place finds in the
+// current occurrence; start sets it. It ends the process.
+extern void (*report_in_place)() noexcept;
 
 // Links l in; the destructor unlinks it, also after a jump back to it.
 class landing_link {

@@ -52,23 +52,33 @@ bool in_frame_at_stack_pointer(const platform::fault& f) {
   return address - stack_pointer < frame_reach;
 }
 
+// A fault in the C library's own code may have left its locks held and its
+// heap half changed, so that allocating the exception object, or running
+// the clean-up of the frames in between (which frees), would wait for ever:
+// the failure goes to its handler, or to the report, in place.
+[[noreturn]] COINFOLD_IN_PLACE void raise_fault(const platform::fault& f, exception_id id,
+                                                const char* message) {
+  if (f.in_system_code) detail::raise_in_place(id, message, f.stack_pointer);
+  raise_from_signal_handler(id, message);
+}
+
 // An aligned access just below memory that can be read is taken for the
 // stack running into the page under its lowest one; so is an access in the
 // frame at the stack pointer, which finds the stack's end with frames of any
 // size. Anything else is an access violation.
-[[noreturn]] void raise_access_violation(const platform::fault& f) {
+[[noreturn]] COINFOLD_IN_PLACE void raise_access_violation(const platform::fault& f) {
   constexpr std::uintptr_t page_size = 4096;
   const bool below_readable = f.address % 4 == 0 && platform::is_readable(f.address + page_size);
   if (!below_readable && !in_frame_at_stack_pointer(f))
-    raise_from_signal_handler(&program_error, "EXCEPTION_ACCESS_VIOLATION");
-  raise_from_signal_handler(&storage_error, "stack overflow (or erroneous memory access)");
+    raise_fault(f, &program_error, "EXCEPTION_ACCESS_VIOLATION");
+  raise_fault(f, &storage_error, "stack overflow (or erroneous memory access)");
 }
 
-void SEH_error_handler(const platform::fault& f) {
+COINFOLD_IN_PLACE void SEH_error_handler(const platform::fault& f) {
   if (f.kind == fault_kind::access_violation) raise_access_violation(f);
   for (const fault_row& row : fault_table)
-    if (row.kind == f.kind) raise_from_signal_handler(row.id, row.message);
-  raise_from_signal_handler(&program_error, "unhandled signal");
+    if (row.kind == f.kind) raise_fault(f, row.id, row.message);
+  raise_fault(f, &program_error, "unhandled signal");
 }
 
 }  // namespace

@@ -12,6 +12,12 @@ namespace coinfold::runtime {
 
 // Copies the current occurrence and reports it.
 [[noreturn]] void unhandled_exception_terminate();
+// As unhandled_exception_terminate, for a fault that may have left the C
+// library's locks held and its heap half changed: the process then ends
+// without the exit processing, whose handlers and static destructors (and a
+// sanitizer's leak check) may need those locks, once standard output and
+// standard error are flushed.
+[[noreturn]] void unhandled_fault_terminate_in_place();
 // Runs the shutdown, writes the report of x to standard error and ends the
 // process with status 1.
 [[noreturn]] void last_chance_handler(const exception_occurrence& x);

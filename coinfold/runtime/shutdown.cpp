@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include <coinfold/runtime/exceptions.h>
+#include <coinfold/runtime/platform/faults.h>
 #include <coinfold/runtime/platform/process.h>
 #include <coinfold/runtime/system_lock.h>
 
@@ -50,33 +51,35 @@ void unregister_from_shutdown(finalizable& entry) noexcept {
 void finalize_global_list() {
   exception_occurrence first;
   // The walk holds the lock (which a finalizer may take again) and lets it go
-  // before it raises.
+  // before it raises. Each entry runs under a landing that takes any
+  // exception, so that one which cannot leave where it was raised (out of a
+  // noexcept function) ends that entry only, as one that unwinds does, and
+  // the walk goes on to the older entries.
   {
     task_lock lock;
     for (finalizable* p = global_final_list; p;) {
       finalizable* q = p->next;
+      bool failed = false;
       try {
+        detail::landing l;
+        l.id = nullptr;
+        l.every = true;
         auto finalize = [p] { p->finalize(); };
-        detail::call_opaque(finalize);
+        failed = detail::run_landed(l, finalize);
       } catch (...) {
-        if (!first.id) {
-          detail::set_current_from_exception();
-          save_occurrence(first, current_occurrence());
-        }
+        detail::set_current_from_exception();
+        failed = true;
       }
+      if (failed && !first.id) save_occurrence(first, current_occurrence());
       p = q;
     }
   }
   if (!first.id) return;
   if (first.msg_length != 0) raise_exception_always(&program_error, exception_message(first));
   // Built in place, cut as the occurrence cuts it: the walk allocates nothing.
-  char message[max_message_length];
-  std::size_t n = 0;
-  for (std::string_view part : {std::string_view("exception "), exception_name(first),
-                                std::string_view(" raised during finalization")})
-    for (char c : part)
-      if (n < sizeof message) message[n++] = c;
-  raise_exception_always(&program_error, std::string_view(message, n));
+  message_text message;
+  message.append("exception ").append(exception_name(first)).append(" raised during finalization");
+  raise_exception_always(&program_error, message.view());
 }
 
 void detail::arm_shutdown() noexcept {
@@ -96,7 +99,7 @@ int exit_status() noexcept {
   return the_exit_status;
 }
 
-void os_exit(int status) {
+COINFOLD_IN_PLACE void os_exit(int status) {
   platform::exit_process(status);
 }
 

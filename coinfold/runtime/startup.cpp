@@ -13,6 +13,7 @@
 #include <coinfold/runtime/fault_map.h>
 #include <coinfold/runtime/io_exceptions.h>
 #include <coinfold/runtime/last_chance.h>
+#include <coinfold/runtime/platform/faults.h>
 #include <coinfold/runtime/platform/process.h>
 #include <coinfold/runtime/platform/threads.h>
 
@@ -20,18 +21,25 @@ namespace coinfold::runtime {
 
 namespace {
 
-int gnat_argc = 0;
-char** gnat_argv = nullptr;
-char** gnat_envp = nullptr;
+int saved_argc = 0;
+char** saved_argv = nullptr;
+char** saved_envp = nullptr;
 int handler_installed = 0;
 bool units_initialized = false;
 
 using elaboration = void (*)();
 constinit elaboration elaborations[static_cast<int>(unit_slot::count)] = {};
 
+// A fault that may not unwind, unhandled: reported where it happened.
+COINFOLD_IN_PLACE void report_in_place() noexcept {
+  notify_unhandled_exception();
+  unhandled_fault_terminate_in_place();
+}
+
 void initialize() {
   platform::reserve_standard_descriptors();
   platform::init_float();
+  detail::report_in_place = report_in_place;
   install_SEH_handler();
 }
 
@@ -46,8 +54,8 @@ int env_table_count() noexcept {
 }
 
 const char* checked_arg(int n) {
-  if (n < 0 || n >= gnat_argc) rcheck_05("startup", __LINE__);
-  return gnat_argv[n];
+  if (n < 0 || n >= saved_argc) rcheck_05("startup", __LINE__);
+  return saved_argv[n];
 }
 
 const char* checked_env(int n) {
@@ -72,6 +80,16 @@ exception_id failure_being_handled() noexcept {
   }
 }
 
+// Whether an exception object of a common size could still be allocated.
+bool memory_left() noexcept {
+  void* probe = std::malloc(256);
+  // Seen through, the pair is dropped and the answer taken for true.
+  asm volatile("" : "+r"(probe)::"memory");
+  const bool allocated = probe != nullptr;
+  std::free(probe);
+  return allocated;
+}
+
 // A failure that the unwinder could not carry on (a fault in a function the
 // compiler takes for one that cannot throw, a failure leaving a noexcept
 // function) ends here, without the clean-up of the frames in between. A
@@ -80,16 +98,23 @@ exception_id failure_being_handled() noexcept {
 // exception object is reported as storage_error.
 [[noreturn]] void terminate_with_report() {
   if (std::current_exception()) {
-    if (exception_id id = failure_being_handled()) {
-      if (detail::landing* l = detail::landing_for(id)) {
-        // The unwinder took the failure as caught before calling terminate.
-        abi::__cxa_end_catch();
-        detail::jump_to(*l);
-      }
+    const exception_id id = failure_being_handled();
+    if (detail::landing* l = detail::landing_for(id)) {
+      // Another exception is given its identity while it is still at hand.
+      if (!id) detail::set_current_from_exception();
+      // The unwinder took the exception as caught before calling terminate.
+      abi::__cxa_end_catch();
+      detail::jump_to(*l);
     }
     unhandled();
   }
-  if (detail::awaiting_exception_object) {
+  // With no exception at hand, the likely cause is a throw whose exception
+  // object found no memory, the run time's own raise or any other (operator
+  // new's std::bad_alloc above all, once the C++ run time's emergency
+  // reserve could not be had at start-up). Memory that cannot be had now
+  // tells such a throw apart from a plain call of std::terminate, which
+  // aborts as it always does.
+  if (detail::awaiting_exception_object || !memory_left()) {
     detail::awaiting_exception_object = false;
     set_current_occurrence(&storage_error, {});
     notify_unhandled_exception();
@@ -106,9 +131,9 @@ int start(int argc, char** argv, char** envp, void (*main_procedure)()) {
 }
 
 int start(int argc, char** argv, char** envp, void (*main_procedure)(void*), void* context) {
-  gnat_argc = argc;
-  gnat_argv = argv;
-  gnat_envp = envp;
+  saved_argc = argc;
+  saved_argv = argv;
+  saved_envp = envp;
   initialize();
   std::terminate_handler previous = std::set_terminate(terminate_with_report);
   try {
@@ -145,7 +170,7 @@ void register_elaboration(unit_slot slot, void (*elaborate)()) noexcept {
 }
 
 int arg_count() noexcept {
-  return gnat_argc;
+  return saved_argc;
 }
 
 int len_arg(int n) {

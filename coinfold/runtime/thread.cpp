@@ -20,15 +20,21 @@ namespace {
 
 }  // namespace
 
+namespace {
+// The scopes the calling thread holds now; only the outermost gives the
+// alternate stack back.
+constinit thread_local int scope_depth = 0;
+}  // namespace
+
 // The installing thread keeps what it has; any other gets its own, and
-// gives it back when the scope ends. Without an alternate stack the thread
-// is as a thread that is not covered.
+// gives it back when its outermost scope ends. Without an alternate stack
+// the thread is as a thread that is not covered.
 thread_scope::thread_scope() noexcept {
-  platform::prepare_thread();
+  if (scope_depth++ == 0) platform::prepare_thread();
 }
 
 thread_scope::~thread_scope() {
-  platform::release_thread();
+  if (--scope_depth == 0) platform::release_thread();
 }
 
 void detail::run_thread(void (*body)(void*), void* context) {

@@ -19,8 +19,9 @@
 namespace coinfold::runtime {
 
 // While it lives, the calling thread has its own alternate signal stack and
-// its stack bounds are known to the fault handler. Made once, at the top of
-// the thread's function.
+// its stack bounds are known to the fault handler. Made at the top of the
+// thread's function; scopes nest (a helper may hold its own), and the
+// thread stays covered until the outermost one ends.
 class thread_scope {
  public:
   thread_scope() noexcept;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <coinfold/conversions/img_dec.h>
 #include <coinfold/decimal/decimal_aux.h>
@@ -280,6 +281,60 @@ TEST(FieldString, FillsOrFails) {
         if (wide) message = message == "a-tideau:211" ? "a-tideau:246" : "a-tideau:252";
         EXPECT_FAILURE(call(), &rt::layout_error, message);
         EXPECT_EQ(to, std::string(c.length, '#'));
+      }
+    }
+  }
+}
+
+// puts_dec and puts_lld lay the image out once, straight into the target: over targets of
+// every length up to 22 and layouts on both sides of the inline image path, each fills the
+// target with the layout step's image at the Fore its length leaves, or fails as that image
+// says (no room for an integer part, or an image longer than the target) leaving the target
+// untouched.
+TEST(FieldString, EachTargetHoldsTheLaidOutImageOrFails) {
+  std::mt19937 rng(8086);
+  std::vector<std::int32_t> values = {
+      0, 1, -1, 5, -5, 99, 995, -9995, 999, -999, 99'999, 300'000, 2147483647, -2147483647 - 1};
+  for (int i = 0; i < 12; ++i) values.push_back(static_cast<std::int32_t>(rng()));
+  for (int scale : {-2, -1, 0, 1, 2, 3, 4, 9, 10, 11}) {
+    for (int aft = 0; aft <= 6; ++aft) {
+      for (int exp : {0, 1, 2, 3}) {
+        for (std::size_t length = 0; length <= 22; ++length) {
+          for (std::int32_t v : values) {
+            const auto where = [&] {
+              return ::testing::Message() << "v " << v << " scale " << scale << " aft " << aft
+                                          << " exp " << exp << " length " << length;
+            };
+            const int a = aft > 1 ? aft : 1;
+            const int fore = static_cast<int>(length) - a - (exp > 0 ? exp + 2 : 1);
+            std::string expected(64, '?');
+            int p = 0;
+            if (fore >= 1) set_image_decimal_laid_out(v, expected.data(), p, scale, fore, aft, exp);
+            expected.resize(static_cast<std::size_t>(p));
+            for (bool wide : {false, true}) {
+              std::string to(length, '#');
+              auto call = [&] {
+                if (wide)
+                  puts_lld(to, v, aft, exp, scale);
+                else
+                  puts_dec(to, v, aft, exp, scale);
+              };
+              if (fore >= 1 && expected.size() <= length) {
+                call();
+                ASSERT_EQ(to, expected) << where();
+                continue;
+              }
+              const rt::exception_occurrence x = coinfold::testing::raised_by(call);
+              const bool no_room = fore < 1;
+              ASSERT_EQ(x.id, &rt::layout_error) << where();
+              ASSERT_EQ(rt::exception_message(x), no_room
+                                                      ? (wide ? "a-tideau:246" : "a-tideau:211")
+                                                      : (wide ? "a-tideau:252" : "a-tideau:217"))
+                  << where();
+              ASSERT_EQ(to, std::string(length, '#')) << where();
+            }
+          }
+        }
       }
     }
   }

@@ -528,6 +528,53 @@ TEST(ImageDecimal, ExponentFormSameAsLaidOut) {
   }
 }
 
+// The length worked out from the digit count equals the count of what the layout step writes,
+// for 32- and 64-bit values at every digit count, with carries out of the first digit in both
+// forms, at scales on both sides of the digits.
+TEST(ImageDecimal, LengthFromTheDigitCountIsTheCountedLength) {
+  std::vector<std::int64_t> values = {int64_min, int64_min + 1, int64_max};
+  for (std::int32_t v : edge_values()) values.push_back(v);
+  std::mt19937_64 rng(31337);
+  for (std::int64_t t = 10; t > 0; t = t < int64_max / 10 ? t * 10 : 0) {
+    // 9.5 t passes the 64-bit range at the last t.
+    const std::int64_t nine_and_a_half = t < int64_max / 10 ? 95 * (t / 10) : t + t / 2;
+    for (std::int64_t v : {t - 1, t, nine_and_a_half, -(t - 1), -t,
+                           static_cast<std::int64_t>(rng() % static_cast<std::uint64_t>(t))})
+      values.push_back(v);
+    // Nines and then a 5: rounding the 5 away carries to exactly the next power of ten.
+    for (std::int64_t unit = 1; unit < t; unit *= 10) {
+      values.push_back(t - 5 * unit);
+      values.push_back(5 * unit - t);
+    }
+  }
+  std::vector<std::string> digit_strings;
+  for (std::int64_t v : values) digit_strings.push_back(image_long_long_integer(v));
+  for (int scale : {-25, -1, 0, 1, 2, 4, 9, 10, 12, 20, int32_max}) {
+    for (int fore : {-1, 0, 1, 2, 10, 11, 21}) {
+      for (int aft : {-1, 0, 1, 2, 3, 5, 9, 12}) {
+        for (int exp : {0, 1, 2, 12}) {
+          for (std::size_t i = 0; i < values.size(); ++i) {
+            const std::int64_t v = values[i];
+            const std::string& d = digit_strings[i];
+            const std::int64_t counted =
+                decimal_digits_length(d.data(), static_cast<int>(d.size()), scale, fore, aft, exp);
+            const auto where = [&] {
+              return ::testing::Message() << "v " << v << " scale " << scale << " fore " << fore
+                                          << " aft " << aft << " exp " << exp;
+            };
+            ASSERT_EQ(image_length_long_long_decimal(v, scale, fore, aft, exp), counted) << where();
+            if (fits_32(v)) {
+              ASSERT_EQ(image_length_decimal(static_cast<std::int32_t>(v), scale, fore, aft, exp),
+                        counted)
+                  << where();
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(ImageDecimal, NoHeapOnTheImagePath) {
   char s[800];
   std::int64_t sum = 0;

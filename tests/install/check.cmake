@@ -4,7 +4,8 @@
 #                 checks what its programs write, that every installed header
 #                 compiles alone, that another major version is refused, that
 #                 the package and the library give the project's VERSION, and
-#                 that the README shows the example;
+#                 that the README's tour writes what the README shows (with
+#                 {fmt});
 #   pkg_config    builds the user program with only the flags pkg-config gives,
 #                 and checks the version pkg-config gives.
 set(prefix ${WORK}/prefix)
@@ -82,19 +83,15 @@ elseif(STEP STREQUAL "find_package")
   if(NOT rc)
     message(FATAL_ERROR "find_package(coinfold ${next_major}.0) accepted version ${VERSION}")
   endif()
-  execute_process(COMMAND ${WORK}/user/readme_example RESULT_VARIABLE status
-                  OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT status EQUAL 0 OR NOT out STREQUAL "        30.0000\n     30.00\nexact\n"
-     OR NOT err STREQUAL "")
-    message(FATAL_ERROR "readme_example: status ${status}, out [${out}], err [${err}]")
-  endif()
-  # The README shows the example as it is built here, indented four blanks.
-  file(READ ${SOURCE}/readme_example.cpp example)
-  file(READ ${README} readme)
-  string(REGEX REPLACE "\n([^\n])" "\n    \\1" shown "\n${example}")
-  string(FIND "${readme}" "${shown}" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "README does not show tests/install/readme_example.cpp as it is")
+  # The README's tour, built against the installed package, writes what the
+  # README shows (readme_test checks that the README shows it as it is).
+  if(HAVE_FMT)
+    execute_process(COMMAND ${WORK}/user/readme_example RESULT_VARIABLE status
+                    OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    file(READ ${SOURCE}/readme_example.out want)
+    if(NOT status EQUAL 0 OR NOT out STREQUAL want OR NOT err STREQUAL "")
+      message(FATAL_ERROR "readme_example: status ${status}, out [${out}], err [${err}]")
+    endif()
   endif()
 elseif(STEP STREQUAL "pkg_config")
   find_program(pkg_config NAMES pkg-config pkgconf REQUIRED)
@@ -106,7 +103,25 @@ elseif(STEP STREQUAL "pkg_config")
   if(rc)
     message(FATAL_ERROR "pkg-config does not know coinfold")
   endif()
-  foreach(flag -std=c++20 -fnon-call-exceptions -fasynchronous-unwind-tables)
+  # Every compile option the CMake package gives its users, and the standard.
+  file(GLOB targets_files ${prefix}/*/cmake/coinfold/coinfoldTargets.cmake
+       ${prefix}/*/*/cmake/coinfold/coinfoldTargets.cmake)
+  set(package_flags -std=c++20)
+  foreach(targets_file IN LISTS targets_files)
+    file(STRINGS ${targets_file} option_lines REGEX "INTERFACE_COMPILE_OPTIONS")
+    foreach(line IN LISTS option_lines)
+      string(REGEX REPLACE ".*INTERFACE_COMPILE_OPTIONS \"([^\"]*)\".*" "\\1" options "${line}")
+      list(APPEND package_flags ${options})
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES package_flags)
+  foreach(flag -fnon-call-exceptions -fasynchronous-unwind-tables -fstack-clash-protection)
+    list(FIND package_flags ${flag} at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "the CMake package's options [${package_flags}] lack ${flag}")
+    endif()
+  endforeach()
+  foreach(flag IN LISTS package_flags)
     string(FIND " ${flags} " " ${flag} " at)
     if(at EQUAL -1)
       message(FATAL_ERROR "pkg-config flags [${flags}] lack ${flag}")

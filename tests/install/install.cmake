@@ -4,7 +4,7 @@
 # only in plain builds.
 set(install_work ${CMAKE_CURRENT_BINARY_DIR}/install-check)
 set(install_args -DBUILD=${PROJECT_BINARY_DIR} -DSOURCE=${CMAKE_CURRENT_LIST_DIR}
-                 -DREADME=${PROJECT_SOURCE_DIR}/README.md -DWORK=${install_work}
+                 -DWORK=${install_work} -DHAVE_FMT=${fmt_FOUND}
                  -DCXX=${CMAKE_CXX_COMPILER} -DVERSION=${PROJECT_VERSION})
 add_test(NAME install_package
   COMMAND ${CMAKE_COMMAND} ${install_args} -DSTEP=install -P ${CMAKE_CURRENT_LIST_DIR}/check.cmake)

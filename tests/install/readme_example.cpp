@@ -1,19 +1,47 @@
-#include <coinfold/money/dollars.h>
-#include <coinfold/runtime/startup.h>
-#include <coinfold/text_io/text_io.h>
+#include <coinfold/coinfold.h>   // the money types, their text and I/O
+#include <coinfold/money/fmt.h>  // the {fmt} formatter
 
-using coinfold::money::dollars;
+#include <exception>
+#include <iostream>
+#include <string>
+#include <unordered_map>
 
-void my_main() {
+using namespace coinfold::money;
+
+int main() {
+  // Exact: a hundred thousand times 0.03 is 3000.00, every store range-checked.
   dollars total = dollars::literal("0.00");
-  for (int i = 0; i < 1000; ++i) total += dollars::literal("0.03");
-  const auto text = to_string(total, 10, 4);  // "        30.0000"
-  coinfold::text_io::put_line(text);
-  const dollars back = dollars::parse(text);     // the amount read back
-  coinfold::text_io::put_line(to_string(back));  // "     30.00"
-  if (back == dollars::literal("30.00")) coinfold::text_io::put_line("exact");
-}
+  for (int i = 0; i < 100'000; ++i) total += dollars::literal("0.03");
+  const auto rest = total - dollars::from_count(12'345);  // unconstrained: 2876.55
+  dollars kept;
+  kept.store(rest);  // the range check is here
+  // 3000.00 [     2876.55]
+  std::cout << total << ' ' << fmt::format("[{:>12.2}]", kept) << '\n';
 
-int main(int argc, char** argv, char** envp) {
-  return coinfold::runtime::start(argc, argv, envp, my_main);
+  // Split without losing a cent; sum per account; signed 64-bit cents.
+  std::unordered_map<std::string, dollars> accounts;
+  const auto parts = allocate(dollars::literal("100.00"), 3);  // 33.34 33.33 33.33
+  for (const dollars part : parts) accounts["rent"] += part;
+  cents64 balance = cents64::literal("-12.50");
+  balance -= cents64::literal("0.75");
+  // 100.00 33.34 -13.25
+  std::cout << accounts["rent"] << ' ' << parts[0] << ' ' << balance << '\n';
+
+  // Read back strictly: a place too many is an error, never a rounding.
+  char text[chars_room<dollars>];
+  const auto written = to_chars(text, text + sizeof text, kept);
+  dollars back;
+  const bool same = from_chars(text, written.ptr, back).ec == std::errc{} && back == kept;
+  const std::string_view typed = "12.345";
+  const auto refused = from_chars(typed.data(), typed.data() + typed.size(), back);
+  // 1 5 (refused at the "5")
+  std::cout << same << ' ' << (refused.ptr - typed.data()) << '\n';
+
+  // A failure is a std::exception that names itself and the place.
+  try {
+    total += parse_strict<dollars>("97000.01");  // past 100000.00
+  } catch (const std::exception& e) {
+    // CONSTRAINT_ERROR : readme_example.cpp:42 range check failed
+    std::cout << e.what() << '\n';
+  }
 }

@@ -6,9 +6,13 @@
 #include <compare>
 #include <cstdint>
 #include <limits>
+#include <random>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include <coinfold/conversions/img_dec.h>
 #include <coinfold/money/dollars.h>
 #include <coinfold/runtime/exceptions.h>
 #include <coinfold/runtime/io_exceptions.h>
@@ -182,6 +186,47 @@ TEST(MoneyText, ToStringGivesTheExactImage) {
     EXPECT_EQ(c.text, c.want);
   }
   EXPECT_EQ(to_string(dollars::from_count(1), 255, 255, 255).size(), 255u + 1 + 255 + 1 + 255);
+}
+
+// decimal_text, into a string or into a buffer, is the layout step's image byte for byte over
+// a grid of layouts and scales; the buffer form writes nothing into a buffer one short of it.
+TEST(MoneyText, TheTextIsTheLaidOutImage) {
+  std::mt19937 rng(1999);
+  std::vector<std::int32_t> values = {0,   1,    -1,     5,          -5,
+                                      995, -995, 99'999, 2147483647, -2147483647 - 1};
+  for (int i = 0; i < 10; ++i) values.push_back(static_cast<std::int32_t>(rng()));
+  for (int scale = -2; scale <= 11; ++scale) {
+    for (int fore : {0, 1, 2, 3, 7, 10, 11, 20}) {
+      for (int aft = 0; aft <= 6; ++aft) {
+        for (int exp : {0, 1, 2, 3}) {
+          for (std::int32_t v : values) {
+            const auto where = [&] {
+              return ::testing::Message() << "v " << v << " scale " << scale << " fore " << fore
+                                          << " aft " << aft << " exp " << exp;
+            };
+            char laid_out[64];
+            int p = 0;
+            coinfold::decimal::set_image_decimal_laid_out(v, laid_out, p, scale, fore, aft, exp);
+            const std::string want(laid_out, static_cast<std::size_t>(p));
+            ASSERT_EQ(money::decimal_text(v, scale, fore, aft, exp), want) << where();
+            ASSERT_EQ(money::decimal_text(std::int64_t{v}, scale, fore, aft, exp), want) << where();
+            for (bool wide : {false, true}) {
+              std::string room(want.size() + 1, '#');
+              const auto into = [&](std::size_t n) {
+                const std::span<char> to(room.data(), n);
+                return wide ? money::decimal_text(to, std::int64_t{v}, scale, fore, aft, exp)
+                            : money::decimal_text(to, v, scale, fore, aft, exp);
+              };
+              ASSERT_EQ(into(want.size() - 1), 0u) << where();
+              ASSERT_EQ(room, std::string(want.size() + 1, '#')) << where();
+              ASSERT_EQ(into(want.size()), want.size()) << where();
+              ASSERT_EQ(room, want + "#") << where();
+            }
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST(MoneyText, AWidthOutsideTheFieldFailsAtTheCaller) {

@@ -319,6 +319,46 @@ void handled_across_frames() {
   say("went on\n");
 }
 
+// A plain catch of a fault: in the try block's own frame, in a callee that
+// makes no calls, and in a callee that makes one (through a pointer, so
+// no compiler can tell it cannot throw) before it faults.
+void no_op() {}
+void (*volatile call_first)() = no_op;
+
+[[gnu::noinline]] void fault_in_leaf(const char* p) {
+  sink = *static_cast<const volatile char*>(p);
+}
+
+[[gnu::noinline]] void fault_after_a_call(const char* p) {
+  call_first();
+  sink = *static_cast<const volatile char*>(p);
+}
+
+template <void (*fault)(const char*)>
+void plain_catch() {
+  rt::on_others(
+      [] {
+        const char* p = odd_address();
+        try {
+          fault(p);
+        } catch (const rt::failure& f) {
+          std::printf("plain catch: %s\n", f.what());
+        }
+      },
+      report);
+}
+
+void fault_in_own_frame(const char* p) {
+  sink = *static_cast<const volatile char*>(p);
+}
+
+void plain_catches() {
+  plain_catch<fault_in_own_frame>();
+  plain_catch<fault_in_leaf>();
+  plain_catch<fault_after_a_call>();
+  say("went on\n");
+}
+
 struct scenario_entry {
   std::string_view name;
   void (*run)();
@@ -368,6 +408,7 @@ constexpr scenario_entry scenarios[] = {
     {"traceback", traceback},
     {"overflow_in_nothrow_code", overflow_in_nothrow_code},
     {"handled_across_frames", handled_across_frames},
+    {"plain_catches", plain_catches},
 };
 
 void scenario() {

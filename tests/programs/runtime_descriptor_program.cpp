@@ -1,6 +1,8 @@
 // A program that opens a file of its own while a standard stream may have
 // been closed by whoever started it; the first argument names the stream
 // used, the second the file.
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -50,12 +52,30 @@ void read_from_input(const std::string& path) {
   tio::put_line(outcome);
 }
 
+// A file opened by a static initializer, before start runs, when the test
+// names one in the environment.
+std::FILE* const early_file = [] {
+  const char* path = std::getenv("COINFOLD_TEST_EARLY_FILE");
+  return path ? std::fopen(path, "w") : nullptr;
+}();
+
+// The early file holds its own line, then what writing standard output gave.
+void write_early() {
+  std::fputs("early line\n", early_file);
+  std::string outcome = "written";
+  rt::on_others([&] { tio::put_line(tio::standard_output(), "stray line"); },
+                [&](const rt::exception_occurrence& x) { outcome = caught(x); });
+  std::fputs((outcome + "\n").c_str(), early_file);
+  std::fclose(early_file);
+}
+
 void scenario() {
   const std::string stream = argument(1);
   const std::string path = argument(2);
   if (stream == "out") write_to(tio::standard_output(), path);
   if (stream == "err") write_to(tio::standard_error(), path);
   if (stream == "in") read_from_input(path);
+  if (stream == "early" && early_file) write_early();
 }
 
 }  // namespace

@@ -106,6 +106,13 @@ void exhaust_memory() {
   say("memory left\n");
 }
 
+// The plain program that runs out: it allocates until operator new throws
+// std::bad_alloc, which nothing handles.
+char* volatile last_block;
+void allocate_until_bad_alloc() {
+  for (;;) last_block = new char[4096];
+}
+
 // The address space in use at start, in KiB, from the kernel's account.
 void address_space() {
   char status[4096] = {};
@@ -123,9 +130,13 @@ struct scenario_entry {
 };
 
 constexpr scenario_entry scenarios[] = {
-    {"raise_unhandled", raise_unhandled},       {"handle_then_raise", handle_then_raise},
-    {"allocate_unhandled", allocate_unhandled}, {"exhaust_memory", exhaust_memory},
-    {"address_space", address_space},           {"library_allocation", library_allocation},
+    {"raise_unhandled", raise_unhandled},
+    {"handle_then_raise", handle_then_raise},
+    {"allocate_unhandled", allocate_unhandled},
+    {"exhaust_memory", exhaust_memory},
+    {"address_space", address_space},
+    {"allocate_until_bad_alloc", allocate_until_bad_alloc},
+    {"library_allocation", library_allocation},
 };
 
 void scenario() {

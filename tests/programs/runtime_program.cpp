@@ -51,7 +51,31 @@ void no_failure_expected() noexcept {
   rt::rcheck_12("coinfold", 14);
 }
 
+// Each raises out of a noexcept function: the exception ends in
+// std::terminate, in the middle of the shutdown walk or of the exit
+// processing.
+void boom() noexcept {
+  rt::raise_exception(&rt::constraint_error, "boom");
+}
+[[noreturn, gnu::noinline]] void throw_other() {
+  throw std::runtime_error("not a failure");
+}
+void not_a_failure() noexcept {
+  throw_other();
+}
+void at_exit() {
+  boom();
+}
+
+struct noexcept_entry final : rt::finalizable {
+  explicit noexcept_entry(void (*f)() noexcept) : call(f) {}
+  void (*call)() noexcept;
+  void finalize() override { call(); }
+};
+
 throwing_entry throwing;
+noexcept_entry raising_boom{boom};
+noexcept_entry raising_other{not_a_failure};
 failing_entry failing_first{&rt::use_error, ""};
 failing_entry failing_second{&rt::data_error, "second"};
 noting_entry noted_old{"old entry finalized\n"};
@@ -81,6 +105,20 @@ void scenario() {
   if (s == "bad_alloc") throw std::bad_alloc();
   if (s == "std_exception") throw std::runtime_error("not a failure");
   if (s == "foreign") throw 42;
+  if (s == "std_handler") {
+    try {
+      rt::rcheck_12("coinfold", 14);
+    } catch (const std::exception& e) {
+      std::printf("%s\n", e.what());
+    }
+  }
+  if (s == "std_handler_rethrows") {
+    try {
+      rt::raise_exception(&rt::data_error, "a-tigeau:59");
+    } catch (const std::exception&) {
+      throw;
+    }
+  }
   if (s == "exit_status_7") rt::set_exit_status(7);
   if (s == "cleanup") {
     says_on_exit guard{"cleanup ran\n"};
@@ -120,6 +158,16 @@ void scenario() {
   if (s == "final_foreign") {
     attach(noted_old);
     attach(throwing);
+  }
+  if (s.starts_with("noexcept_final")) {
+    attach(noted_old);
+    attach(s.ends_with("other") ? raising_other : raising_boom);
+    attach(noted_new);
+    if (s.ends_with("reporting")) rt::raise_exception(&rt::constraint_error, "original");
+  }
+  if (s == "raise_at_exit") {
+    std::atexit(at_exit);
+    rt::rcheck_12("coinfold", 14);
   }
   if (s == "moxfinal_twice") {
     attach(noted_old);

@@ -3,6 +3,7 @@
 // the recursion endless.
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -130,6 +131,50 @@ void scoped_thread_overflow() {
   tio::put_line("main went on");
 }
 
+// Each level holds a short string and 512 bytes of the heap, so the stack
+// runs out in the allocator as often as in these frames. After a thread
+// has run, the allocator takes its locks.
+[[gnu::noinline]] int recurse_allocating(int depth) {
+  const std::string name = "level";
+  const std::unique_ptr<char[]> block(new char[512]);
+  block[0] = static_cast<char>(depth);
+  if (depth == recursion_end) return 0;
+  return recurse_allocating(depth + 1) + block[0] + static_cast<int>(name.size());
+}
+
+void allocating_overflow() {
+  std::thread([] {}).join();
+  sink = recurse_allocating(0);
+}
+
+void allocating_overflow_in_thread() {
+  rt::thread worker([] { sink = recurse_allocating(0); });
+  worker.join();
+}
+
+// A helper that holds a scope of its own and returns leaves the worker
+// covered by the scope of its runtime::thread, and a plain thread by its
+// outer scope.
+void covered_helper() {
+  rt::thread_scope scope;
+}
+
+void nested_scopes() {
+  rt::thread worker([] {
+    covered_helper();
+    rt::on_failure(&rt::storage_error, overflow_stack, report);
+  });
+  worker.join();
+  std::thread plain([] {
+    rt::thread_scope scope;
+    covered_helper();
+    covered_helper();
+    rt::on_failure(&rt::storage_error, overflow_stack, report);
+  });
+  plain.join();
+  tio::put_line("main went on");
+}
+
 struct scenario_entry {
   std::string_view name;
   void (*run)();
@@ -142,6 +187,9 @@ constexpr scenario_entry scenarios[] = {
     {"worker_overflow_unhandled", worker_overflow_unhandled},
     {"plain_thread_unhandled", plain_thread_unhandled},
     {"scoped_thread_overflow", scoped_thread_overflow},
+    {"nested_scopes", nested_scopes},
+    {"allocating_overflow", allocating_overflow},
+    {"allocating_overflow_in_thread", allocating_overflow_in_thread},
 };
 
 void scenario() {

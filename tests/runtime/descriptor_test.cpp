@@ -46,6 +46,22 @@ TEST(ClosedStandardDescriptor, WritingFailsAndTheFileHoldsOnlyItsOwnLines) {
   }
 }
 
+// The number is held before the program's own static initializers run.
+TEST(ClosedStandardDescriptor, AFileOpenedBeforeStartDoesNotTakeIt) {
+  temp_dir dir;
+  const std::string path = dir.file("early.txt");
+  coinfold::testing::process_options options;
+  options.extra_env = {"COINFOLD_TEST_EARLY_FILE=" + path};
+  const auto run =
+      run_process("/bin/sh",
+                  {"-c", "exec " + coinfold::testing::launcher() + "\"$0\" early \"$1\" >&-",
+                   PROGRAM_runtime_descriptor_program, dir.file("unused.txt")},
+                  options);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(read_file(path),
+            "early line\ncaught RUNTIME.IO_EXCEPTIONS.DEVICE_ERROR : s-fileio:1083\n");
+}
+
 TEST(ClosedStandardDescriptor, ReadingFailsWhileAFileIsOpenForInput) {
   temp_dir dir;
   const std::string path = dir.file("own.txt");

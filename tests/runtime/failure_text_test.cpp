@@ -2,6 +2,7 @@
 // unhandled failure shows them, made without allocating.
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <string>
 
 #include <coinfold/runtime/exception_table.h>
@@ -65,6 +66,22 @@ TEST(FailureWhat, ReadsTheOccurrenceOfItsOwnIdentityOnly) {
   rt::failure copy(&rt::program_error);
   rt::set_current_occurrence(&rt::program_error, "kept");
   EXPECT_STREQ(copy.what(), "PROGRAM_ERROR : kept");
+}
+
+TEST(FailureWhat, AStandardHandlerTakesAFailure) {
+  try {
+    rt::raise_exception(&rt::data_error, "a-tigeau:59");
+  } catch (const std::exception& e) {
+    EXPECT_STREQ(e.what(), "RUNTIME.IO_EXCEPTIONS.DATA_ERROR : a-tigeau:59");
+    const auto* f = dynamic_cast<const rt::failure*>(&e);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->id(), &rt::data_error);
+  }
+  // The run time's catch-all still takes it as the failure it is.
+  std::string seen;
+  rt::on_others([] { rt::rcheck_12("coinfold", 14); },
+                [&](const rt::exception_occurrence& x) { seen = rt::exception_name(x); });
+  EXPECT_EQ(seen, "CONSTRAINT_ERROR");
 }
 
 TEST(FailureWhat, LongNameIsCut) {

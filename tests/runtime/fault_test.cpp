@@ -139,6 +139,24 @@ TEST(FaultProcess, HandlerIsReachedWhereTheUnwinderStops) {
                      "went on\n");
 }
 
+// A plain catch takes a fault in the try block's own frame and in any
+// callee under g++. Under clang only where the unwinder gets there: not from
+// the faulting frame when it holds the try itself, nor across a call clang
+// took for one that cannot throw (to a callee that makes no calls); the
+// landing of the on_others around takes the failure then.
+TEST(FaultProcess, PlainCatchOfAFault) {
+  const std::string plain = "plain catch: PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION\n";
+#ifdef __clang__
+  const std::string passed_by = "caught PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION\n";
+#else
+  const std::string& passed_by = plain;
+#endif
+  const expected_run runs[] = {
+      {"plain_catches", 0, 0, passed_by + passed_by + plain + "went on\n", ""},
+  };
+  check_runs(runs);
+}
+
 TEST(FaultProcess, HandlerCatchesEveryFaultAndProgramGoesOn) {
   const expected_run runs[] = {
       {"handled", 0, 0,

@@ -63,6 +63,40 @@ TEST(OutOfMemoryNoSanitize, RaiseWithNoMemoryForItsExceptionIsStorageError) {
   }
 }
 
+// Just above what the loader needs, the C++ run time finds no memory for
+// its emergency reserve, and a std::bad_alloc finds none for its exception
+// object. Every limit from below the loader's need to above the size at
+// start is tried, in steps of 4 KiB: each run either fails to load (the
+// loader's status 127, before any code of the program) or ends with the
+// report.
+TEST(OutOfMemoryNoSanitize, BadAllocJustAboveTheLoadersNeedIsReported) {
+  if (!coinfold::testing::launcher().empty()) GTEST_SKIP() << "a cross build under emulation";
+  const auto sized = run_process(PROGRAM_runtime_oom_program, {"address_space"});
+  ASSERT_EQ(sized.status, 0);
+  const long in_use = std::stol(sized.out);
+  int loaded = 0;
+  int not_loaded = 0;
+  for (long limit = in_use - 256; limit <= in_use + 64; limit += 4) {
+    SCOPED_TRACE(limit);
+    const auto run = run_process(
+        "/bin/sh",
+        {"-c", "ulimit -v " + std::to_string(limit) + " && exec \"$0\" allocate_until_bad_alloc",
+         PROGRAM_runtime_oom_program});
+    if (run.status == 127 && run.out.empty()) {
+      ++not_loaded;
+      continue;
+    }
+    ++loaded;
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "files closed\n");
+    EXPECT_EQ(run.err, "\nraised STORAGE_ERROR\n");
+  }
+  // The sweep reached below the loader's need and covered the window above.
+  EXPECT_GT(not_loaded, 0);
+  EXPECT_GT(loaded, 8);
+}
+
 #endif
 
 }  // namespace

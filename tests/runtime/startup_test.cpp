@@ -1,11 +1,18 @@
 // The start-up, shutdown and unhandled-failure report, seen from outside:
 // real processes, exact bytes and exit status.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 
 #include "tests/support/process.h"
+
+extern char** environ;
 
 namespace {
 
@@ -36,6 +43,8 @@ TEST(StartupProcess, ReportsAndStatus) {
       {"bad_alloc", "", "\nraised STORAGE_ERROR\n", 1},
       {"std_exception", "", "\nraised PROGRAM_ERROR : not a failure\n", 1},
       {"foreign", "", "\nraised PROGRAM_ERROR\n", 1},
+      {"std_handler", "CONSTRAINT_ERROR : coinfold:14 range check failed\n", "", 0},
+      {"std_handler_rethrows", "", "\nraised RUNTIME.IO_EXCEPTIONS.DATA_ERROR : a-tigeau:59\n", 1},
       {"exit_status_7", "", "", 7},
       {"cleanup", "cleanup ran\n", "\nraised CONSTRAINT_ERROR : coinfold:14 range check failed\n",
        1},
@@ -53,6 +62,15 @@ TEST(StartupProcess, ReportsAndStatus) {
       {"noexcept_failure", "", "\nraised CONSTRAINT_ERROR : coinfold:14 range check failed\n", 1},
       {"final_foreign", "old entry finalized\n",
        "\nraised PROGRAM_ERROR : exception STORAGE_ERROR raised during finalization\n", 1},
+      // Out of a noexcept function the walk still goes on to the older
+      // entries, and the report being written stays the one given.
+      {"noexcept_final", "new entry finalized\nold entry finalized\n",
+       "\nraised PROGRAM_ERROR : boom\n", 1},
+      {"noexcept_final_other", "new entry finalized\nold entry finalized\n",
+       "\nraised PROGRAM_ERROR : not a failure\n", 1},
+      {"noexcept_final_reporting", "new entry finalized\nold entry finalized\n",
+       "\nraised CONSTRAINT_ERROR : original\n", 1},
+      {"raise_at_exit", "", "\nraised CONSTRAINT_ERROR : coinfold:14 range check failed\n", 1},
       {"arg_out_of_range", "", "\nraised CONSTRAINT_ERROR : startup:", 1},
       {"env_out_of_range", "", "\nraised CONSTRAINT_ERROR : startup:", 1},
       {"trace_unhandled", "",
@@ -96,6 +114,58 @@ TEST(StartupProcess, ArgumentsAndEnvironment) {
   EXPECT_EQ(r.status, 0);
   r = scenario({"env_added"});
   EXPECT_EQ(r.out, "1 COINFOLD_ADDED=yes\n");
+}
+
+// The writes a program makes on its standard error: in a pipe in packet
+// mode each write stays a packet of its own, and each read takes one.
+std::vector<std::string> stderr_writes(const std::vector<std::string>& args) {
+  int fds[2];
+  if (pipe2(fds, O_DIRECT | O_CLOEXEC) != 0) return {"no packet pipe"};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  std::vector<std::string> words = {"/bin/sh", "-c",
+                                    "exec " + coinfold::testing::launcher() + "\"$@\"", "sh",
+                                    PROGRAM_runtime_program};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, "/bin/sh", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  std::vector<std::string> writes;
+  if (rc == 0) {
+    char packet[4096];
+    for (ssize_t n; (n = read(fds[0], packet, sizeof packet)) > 0;) writes.emplace_back(packet, n);
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }
+  close(fds[0]);
+  return writes;
+}
+
+// The report reaches standard error in one write, its bytes unchanged: the
+// short form, the form with a call chain, a message with CRs left out, and
+// the longest message.
+TEST(StartupProcess, ReportLeavesInOneWrite) {
+  const std::vector<std::vector<std::string>> runs = {
+      {"rcheck_12"},    {"traceback", "80"}, {"carriage_return"},
+      {"long_message"}, {"abort_signal"},    {"noexcept_final_reporting"}};
+  for (const auto& args : runs) {
+    SCOPED_TRACE(args[0]);
+    const auto writes = stderr_writes(args);
+    ASSERT_EQ(writes.size(), 1u);
+    const auto r = scenario(args);
+    if (args[0] == "traceback") {
+      EXPECT_TRUE(writes[0].starts_with("\nExecution terminated by unhandled exception\n"));
+      EXPECT_EQ(writes[0].size(), r.err.size());
+    } else {
+      EXPECT_EQ(writes[0], r.err);
+    }
+  }
 }
 
 // "0x1a 0x2b ... 0xff" and a line end.

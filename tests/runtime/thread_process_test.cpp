@@ -113,6 +113,36 @@ TEST(ThreadFaultProcess, ThreadScopeCoversAPlainThread) {
   EXPECT_EQ(r.err, "");
 }
 
+TEST(ThreadFaultProcess, NestedScopesKeepTheThreadCovered) {
+  const auto r = run_process(PROGRAM_thread_program, {"nested_scopes"});
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "caught STORAGE_ERROR : stack overflow (or erroneous memory access)\n"
+            "caught STORAGE_ERROR : stack overflow (or erroneous memory access)\n"
+            "main went on\n");
+  EXPECT_EQ(r.err, "");
+}
+
+// Where the stack ends varies from run to run, and so does whether the
+// overflow comes in these frames or inside the allocator, whose lock is
+// held then. Either way the report comes: each run is killed should it
+// hang, which its status then shows.
+TEST(ThreadFaultProcess, OverflowInsideTheAllocatorIsReported) {
+  for (const char* scenario : {"allocating_overflow", "allocating_overflow_in_thread"}) {
+    SCOPED_TRACE(scenario);
+    for (int round = 0; round < 20; ++round) {
+      const auto r = run_process(
+          "/bin/sh",
+          {"-c", "exec timeout -s KILL 60 " + coinfold::testing::launcher() + "\"$0\" \"$1\"",
+           PROGRAM_thread_program, scenario});
+      EXPECT_EQ(r.status, 1) << "round " << round;
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err, report("STORAGE_ERROR", "stack overflow (or erroneous memory access)"));
+    }
+  }
+}
+
 TEST(ThreadFaultProcess, UnhandledFaultInAWorkerEndsTheProcess) {
   expect_worker_ends_process(
       "worker_overflow_unhandled",

@@ -2,6 +2,8 @@
 // so that a stack overflow can be caught, and it leaves by raising a failure
 // through the frames between the fault and the handler that catches it.
 #include <fcntl.h>
+#include <gnu/libc-version.h>
+#include <link.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -10,6 +12,7 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstdlib>
 #include <iterator>
 
 #include <coinfold/runtime/platform/faults.h>
@@ -59,6 +62,62 @@ void find_own_stack() {
 std::uintptr_t stack_top_of(std::uintptr_t stack_pointer) {
   return stack_pointer >= stack_low && stack_pointer < stack_high ? stack_high : 0;
 }
+// The executable code of the C library and of the object that provides
+// malloc (the same, unless another allocator stands in). Found once at
+// installation; the handler only compares addresses. When either is linked
+// into the program itself, its code cannot be told apart and is left out.
+struct code_range {
+  std::uintptr_t low = 0;
+  std::uintptr_t high = 0;
+};
+code_range system_code[2];
+
+struct range_search {
+  std::uintptr_t inside;
+  std::uintptr_t own;  // an address of this run time's code
+  code_range found;
+};
+
+int find_code_range(dl_phdr_info* info, std::size_t, void* data) {
+  auto& search = *static_cast<range_search*>(data);
+  code_range found;
+  bool has_own = false;
+  bool has_inside = false;
+  for (int i = 0; i < info->dlpi_phnum; ++i) {
+    const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+    if (segment.p_type != PT_LOAD || !(segment.p_flags & PF_X)) continue;
+    const std::uintptr_t low = info->dlpi_addr + segment.p_vaddr;
+    const std::uintptr_t high = low + segment.p_memsz;
+    if (search.own >= low && search.own < high) has_own = true;
+    if (search.inside >= low && search.inside < high) {
+      has_inside = true;
+      found = {low, high};
+    }
+  }
+  if (!has_inside) return 0;
+  if (!has_own) search.found = found;
+  return 1;
+}
+
+code_range code_range_of(const void* inside) {
+  range_search search = {reinterpret_cast<std::uintptr_t>(inside),
+                         reinterpret_cast<std::uintptr_t>(&find_code_range),
+                         {}};
+  dl_iterate_phdr(find_code_range, &search);
+  return search.found;
+}
+
+void find_system_code() {
+  system_code[0] = code_range_of(reinterpret_cast<const void*>(&gnu_get_libc_version));
+  system_code[1] = code_range_of(reinterpret_cast<const void*>(&std::malloc));
+}
+
+bool is_system_code(std::uintptr_t address) {
+  for (const code_range& r : system_code)
+    if (address >= r.low && address < r.high) return true;
+  return false;
+}
+
 bool installed = false;
 struct sigaction previous_actions[signal_count];
 stack_t previous_stack;
@@ -150,13 +209,16 @@ void on_fault(int signo, siginfo_t* info, void* raw_context) {
   const auto& context = *static_cast<const ucontext_t*>(raw_context);
 #if defined(__x86_64__)
   const auto stack_pointer = static_cast<std::uintptr_t>(context.uc_mcontext.gregs[REG_RSP]);
+  const auto pc = static_cast<std::uintptr_t>(context.uc_mcontext.gregs[REG_RIP]);
 #elif defined(__aarch64__)
   const auto stack_pointer = static_cast<std::uintptr_t>(context.uc_mcontext.sp);
+  const auto pc = static_cast<std::uintptr_t>(context.uc_mcontext.pc);
 #else
   const std::uintptr_t stack_pointer = 0;
+  const std::uintptr_t pc = 0;
 #endif
   const fault f = {kind_of(signo, *info, context), reinterpret_cast<std::uintptr_t>(info->si_addr),
-                   stack_pointer, stack_top_of(stack_pointer)};
+                   stack_pointer, stack_top_of(stack_pointer), is_system_code(pc)};
   // Leaving by a raise skips the signal return, which would have put back
   // the mask of the interrupted code; without this the next fault of the
   // same kind would find its signal blocked and kill the process.
@@ -172,6 +234,7 @@ void install_fault_handlers(fault_handler handler) {
   if (installed) return;
   installed = true;
   find_own_stack();
+  find_system_code();
 
   stack_t stack = {};
   stack.ss_sp = alt_stack;

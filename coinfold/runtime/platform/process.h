@@ -32,5 +32,8 @@ void reserve_standard_descriptors() noexcept;
 char** environment() noexcept;
 
 [[noreturn]] void exit_process(int status);
+// Ends the process at once, without the exit processing (its handlers are
+// not run), once standard output and standard error are flushed.
+[[noreturn]] void exit_process_now(int status) noexcept;
 
 }  // namespace coinfold::runtime::platform

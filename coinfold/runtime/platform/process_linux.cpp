@@ -2,8 +2,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 
+#include <coinfold/runtime/platform/faults.h>
 #include <coinfold/runtime/platform/process.h>
 
 extern char** environ;
@@ -26,12 +28,32 @@ void reserve_standard_descriptors() noexcept {
   }
 }
 
+namespace {
+
+// Run before the program's own static initializers: with the first
+// priority open to a program, ahead of every initializer of the
+// executable that uses no priority, so that a file one of them opens
+// cannot take the number of a closed standard descriptor. start reserves
+// them again, for a descriptor closed after this ran. This file is linked
+// into every program that calls start.
+[[gnu::constructor(101)]] void reserve_before_initializers() {
+  reserve_standard_descriptors();
+}
+
+}  // namespace
+
 char** environment() noexcept {
   return environ;
 }
 
-void exit_process(int status) {
+COINFOLD_IN_PLACE void exit_process(int status) {
   std::exit(status);
+}
+
+COINFOLD_IN_PLACE void exit_process_now(int status) noexcept {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(status);
 }
 
 }  // namespace coinfold::runtime::platform

@@ -1,0 +1,17 @@
+// Everything a program needs for money: the decimal fixed-point types and
+// dollars, their arithmetic and allocation, their text into buffers and
+// back (to_chars, from_chars, parse_strict), standard streams, std::format
+// where the library has it, and the field I/O on text files (decimal_io,
+// the text files and their failures). The {fmt} formatter is apart, in
+// fmt.h, since it needs {fmt}.
+#pragma once
+
+#include <coinfold/decimal/decimal_io.h>
+#include <coinfold/money/allocate.h>
+#include <coinfold/money/chars.h>
+#include <coinfold/money/dollars.h>
+#include <coinfold/money/format.h>
+#include <coinfold/money/ostream.h>
+#include <coinfold/runtime/exceptions.h>
+#include <coinfold/runtime/io_exceptions.h>
+#include <coinfold/text_io/text_io.h>

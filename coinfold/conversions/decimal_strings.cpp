@@ -1,0 +1,120 @@
+#include <coinfold/conversions/decimal_strings.h>
+
+#include <algorithm>
+#include <climits>
+#include <limits>
+#include <string_view>
+#include <type_traits>
+
+#include <coinfold/conversions/characters.h>
+#include <coinfold/conversions/img_dec.h>
+#include <coinfold/conversions/img_lld.h>
+#include <coinfold/conversions/plain_literal.h>
+#include <coinfold/conversions/val_dec.h>
+#include <coinfold/conversions/val_lld.h>
+#include <coinfold/runtime/exceptions.h>
+#include <coinfold/runtime/io_exceptions.h>
+
+namespace coinfold::decimal {
+
+namespace {
+
+template <class Int, auto image_length, auto set_image>
+void puts_image(std::span<char> to, Int item, int aft, int exp, std::int32_t scale,
+                const char* no_room, const char* too_long) {
+  const auto length = static_cast<long long>(to.size());
+  const long long a = std::max(1, aft);
+  const long long fore = exp > 0 ? length - a - exp - 2 : length - a - 1;
+  if (fore < 1) runtime::raise_exception_always(&runtime::layout_error, no_room);
+  if constexpr (std::is_same_v<Int, std::int32_t>) {
+    // The plain form at Scale 0 .. 9 finds whether the image fits as it lays it out: it does
+    // when the integer part and the sign fit in fore.
+    if (exp <= 0 && scale >= 0 && scale <= 9 && fore <= INT_MAX) {
+      int p = 0;
+      if (!set_image_decimal_within(item, to.data(), p, scale, static_cast<int>(fore), aft))
+        runtime::raise_exception_always(&runtime::layout_error, too_long);
+      return;
+    }
+  }
+  // The length is known before anything is written, from the value's digit count and the
+  // layout, so the image is laid out once, straight into the target, and a failure leaves the
+  // target as it was.
+  if (fore > INT_MAX || image_length(item, scale, static_cast<int>(fore), aft, exp) > length)
+    runtime::raise_exception_always(&runtime::layout_error, too_long);
+  int p = 0;
+  set_image(item, to.data(), p, scale, static_cast<int>(fore), aft, exp);
+}
+
+template <class Int, auto scan>
+Int gets_field(std::string_view from, int& last, std::int32_t scale, const char* bad) {
+  // A plain numeral at the start is read here, as the scan would read it.
+  if (!from.empty() && !is_blank(static_cast<unsigned char>(from[0])) &&
+      from.size() <= static_cast<std::size_t>(INT_MAX)) [[likely]] {
+    const plain::plain_numeral r =
+        plain::read_plain_numeral(from.data(), from.data() + from.size(), scale);
+    if (r.outcome != plain::numeral_outcome::refused &&
+        r.value >= std::numeric_limits<Int>::min() && r.value <= std::numeric_limits<Int>::max())
+        [[likely]] {
+      last = static_cast<int>(r.length) - 1;
+      return plain::reset_control(static_cast<Int>(r.value));
+    }
+  }
+  const int max = from.size() > INT_MAX ? INT_MAX - 1 : static_cast<int>(from.size()) - 1;
+  int pos = !from.empty() && !is_blank(static_cast<unsigned char>(from[0])) ? 0 : string_skip(from);
+  Int item;
+  try {
+    item = scan(from, pos, max, scale);
+  } catch (const runtime::failure& f) {
+    if (f.id() != &runtime::constraint_error) throw;
+    last = pos - 1;
+    runtime::raise_exception_always(&runtime::data_error, bad);
+  }
+  last = pos - 1;
+  return item;
+}
+
+}  // namespace
+
+void field_range_check_failed(const char* file, int line) {
+  // The unit: the file name without its folders and its extension.
+  std::string_view name = file;
+  if (const auto slash = name.find_last_of("/\\"); slash != std::string_view::npos)
+    name.remove_prefix(slash + 1);
+  if (const auto dot = name.rfind('.'); dot != std::string_view::npos && dot > 0)
+    name = name.substr(0, dot);
+  char unit[128];
+  const std::size_t n = std::min(name.size(), sizeof unit - 1);
+  name.copy(unit, n);
+  unit[n] = '\0';
+  runtime::rcheck_12(unit, line);
+}
+
+int string_skip(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!is_blank(static_cast<unsigned char>(text[i]))) {
+      if (i > INT_MAX) break;
+      return static_cast<int>(i);
+    }
+  }
+  runtime::raise_exception_always(&runtime::end_error, "a-tigeau:452");
+}
+
+std::int32_t gets_dec(std::string_view from, int& last, std::int32_t scale) {
+  return gets_field<std::int32_t, scan_decimal>(from, last, scale, "a-tideau:121");
+}
+
+std::int64_t gets_lld(std::string_view from, int& last, std::int32_t scale) {
+  return gets_field<std::int64_t, scan_long_long_decimal>(from, last, scale, "a-tideau:145");
+}
+
+void puts_dec(std::span<char> to, std::int32_t item, field aft, field exp, std::int32_t scale) {
+  puts_image<std::int32_t, image_length_decimal, set_image_decimal>(to, item, aft, exp, scale,
+                                                                    "a-tideau:211", "a-tideau:217");
+}
+
+void puts_lld(std::span<char> to, std::int64_t item, field aft, field exp, std::int32_t scale) {
+  puts_image<std::int64_t, image_length_long_long_decimal, set_image_long_long_decimal>(
+      to, item, aft, exp, scale, "a-tideau:246", "a-tideau:252");
+}
+
+}  // namespace coinfold::decimal

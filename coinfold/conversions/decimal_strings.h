@@ -1,0 +1,31 @@
+// Decimal fields in strings: a scaled integer filling a string exactly, and
+// read back from one. They need no text file.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include <coinfold/conversions/field.h>
+
+namespace coinfold::decimal {
+
+// Fills to, right-justified; Fore follows from its length.
+void puts_dec(std::span<char> to, std::int32_t item, field aft, field exp, std::int32_t scale);
+void puts_lld(std::span<char> to, std::int64_t item, field aft, field exp, std::int32_t scale);
+
+// Reads one literal from from after any blanks and sets last to the index of
+// its last character, an index into from counted from 0. Whatever follows the
+// literal is not looked at. An empty or all-blank from fails with end_error
+// "a-tigeau:452" and leaves last alone; a from that does not begin with a
+// literal fails with data_error "a-tideau:121" ("a-tideau:145" for gets_lld)
+// after setting last to one below the position where the scan stopped,
+// which is -1 when that is the first character.
+std::int32_t gets_dec(std::string_view from, int& last, std::int32_t scale);
+std::int64_t gets_lld(std::string_view from, int& last, std::int32_t scale);
+
+// The index of the first character of text that is not a blank; end_error
+// "a-tigeau:452" when there is none.
+int string_skip(std::string_view text);
+
+}  // namespace coinfold::decimal

@@ -1,0 +1,67 @@
+#include <coinfold/money/ostream.h>
+
+#include <string>
+
+namespace coinfold::money::detail {
+
+std::ostream& put_padded(std::ostream& os, const char* text, std::size_t n) {
+  const std::ostream::sentry ready(os);
+  if (!ready) return os;
+  const std::streamsize width = os.width();
+  const auto size = static_cast<std::streamsize>(n);
+  const std::streamsize pad = width > size ? width - size : 0;
+  const std::ios_base::fmtflags adjust = os.flags() & std::ios_base::adjustfield;
+  std::streambuf& out = *os.rdbuf();
+  const char fill = os.fill();
+  bool good = true;
+  const auto put = [&](const char* s, std::streamsize k) {
+    if (k > 0 && out.sputn(s, k) != k) good = false;
+  };
+  const auto put_fill = [&] {
+    for (std::streamsize k = 0; k < pad && good; ++k)
+      if (std::char_traits<char>::eq_int_type(out.sputc(fill), std::char_traits<char>::eof()))
+        good = false;
+  };
+  const std::streamsize signs =
+      adjust == std::ios_base::internal && size > 0 && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+  if (adjust == std::ios_base::left) {
+    put(text, size);
+    put_fill();
+  } else {
+    put(text, signs);
+    put_fill();
+    put(text + signs, size - signs);
+  }
+  os.width(0);
+  if (!good) os.setstate(std::ios_base::badbit);
+  return os;
+}
+
+std::ptrdiff_t get_amount_run(std::istream& is, char* text) {
+  const std::istream::sentry ready(is);
+  if (!ready) return -1;
+  using traits = std::char_traits<char>;
+  std::streambuf& in = *is.rdbuf();
+  std::size_t n = 0;
+  std::size_t length = 0;
+  traits::int_type c = in.sgetc();
+  for (;; c = in.snextc()) {
+    if (traits::eq_int_type(c, traits::eof())) {
+      is.setstate(std::ios_base::eofbit);
+      break;
+    }
+    const char ch = traits::to_char_type(c);
+    const bool belongs =
+        (ch >= '0' && ch <= '9') || ch == '.' || (length == 0 && (ch == '+' || ch == '-'));
+    if (!belongs) break;
+    if (n < amount_run_last) text[n++] = ch;
+    ++length;
+  }
+  if (length == 0 || length > amount_run_last) {
+    is.setstate(std::ios_base::failbit);
+    return -1;
+  }
+  return static_cast<std::ptrdiff_t>(n);
+}
+
+}  // namespace coinfold::money::detail
