@@ -1,5 +1,6 @@
 // Random file contents read by a random sequence of input operations, on a
-// regular file and on a pipe. After every operation the result, the failure
+// regular file and on a pipe, and the same on a second file that reads
+// through the stream's calls alone. After every operation the result, the failure
 // and its message, page, line, column and the look-ahead flags must agree
 // with a small model that works on the bytes themselves; at the end the
 // bytes the stream still gives must be exactly the bytes the model has not
@@ -351,8 +352,18 @@ std::string on_file(tio::text_afcb* f, int op, int arg) {
         std::string s(static_cast<std::size_t>(arg % 12), '.');
         return s.substr(0, tio::get_line(f, std::span<char>(s)));
       }
-      case 4:
-        return tio::get_line(f);
+      case 4: {
+        if (arg % 2 == 0) return tio::get_line(f);
+        // Into a string kept across the calls, which a failure leaves empty.
+        static std::string kept;
+        try {
+          tio::get_line(f, kept);
+        } catch (const rt::failure&) {
+          require(kept.empty());
+          throw;
+        }
+        return kept;
+      }
       case 5: {
         bool eol = false;
         char c = tio::look_ahead(f, eol);
@@ -469,16 +480,33 @@ bool in_range(tio::count n) {
   return n >= 1 && n <= tio::count_last;
 }
 
+// The state of a file as text, to compare two files.
+std::string state(const tio::text_afcb* f) {
+  return std::to_string(f->page) + ' ' + std::to_string(f->line) + ' ' + std::to_string(f->col) +
+         flag(f->before_lm) + flag(f->before_lm_pm);
+}
+
+// Beside the file, a second one on the same bytes whose window is empty, so
+// that it reads through the stream's calls alone: every step must give the
+// same there, whatever the fast paths took from the window.
 void run(std::string_view data, std::string_view ops, int start, bool regular) {
   tio::text_afcb* f = nullptr;
   tio::open(f, tio::in_file, regular ? regular_stream(data) : pipe_stream(data));
   require(f->is_regular_file == regular);
+  tio::text_afcb* plain = nullptr;
+  tio::open(plain, tio::in_file, regular ? regular_stream(data) : pipe_stream(data));
+  plain->window_next = plain->window_end = &tio::impl::no_window;
   model m{data, regular};
   place(f, m, start);
+  plain->page = f->page;
+  plain->line = f->line;
+  plain->col = f->col;
   for (std::size_t i = 0; i + 1 < ops.size(); i += 2) {
     const int op = static_cast<unsigned char>(ops[i]) % 16;
     const int arg = static_cast<unsigned char>(ops[i + 1]);
     const std::string got = on_file(f, op, arg);
+    require(on_file(plain, op, arg) == got);
+    require(state(plain) == state(f));
     const std::string want = on_model(m, op, arg);
     if (verbose())
       std::fprintf(stderr,
@@ -499,6 +527,11 @@ void run(std::string_view data, std::string_view ops, int start, bool regular) {
   while ((n = f->read(std::as_writable_bytes(std::span<char>(buf)))) > 0) rest.append(buf, n);
   std::string model_rest = m.read(data.size() + 2);
   require(rest == model_rest);
+  std::string plain_rest;
+  while ((n = plain->read(std::as_writable_bytes(std::span<char>(buf)))) > 0)
+    plain_rest.append(buf, n);
+  require(plain_rest == rest);
+  tio::close(plain);
   tio::close(f);
 }
 

@@ -34,7 +34,10 @@ using platform::buffered_chars;
 using platform::buffered_end;
 using platform::buffered_input;
 using platform::consume_buffered;
+using platform::read_pointers;
+using platform::shows_read_ahead;
 using platform::skip_buffered;
+using platform::stream_read_pointers;
 
 using platform::file_exists;
 using platform::full_name;
@@ -45,6 +48,7 @@ using platform::unlink;
 using platform::is_terminal;
 using platform::key_read;
 using platform::key_status;
+using platform::read_held;
 using platform::read_key;
 
 }  // namespace coinfold::runtime::host

@@ -50,6 +50,7 @@ void open_text(text_afcb*& file, file_mode mode, std::string_view name, std::str
   open(base, dummy, mode, name, form, 'T', creat, true, stream);
   file = static_cast<text_afcb*>(base);
   file->self = file;
+  impl::attach_window(file);
 }
 
 void restart(text_afcb* file) noexcept {
@@ -60,6 +61,7 @@ void restart(text_afcb* file) noexcept {
   file->page_length = 0;
   file->before_lm = false;
   file->before_lm_pm = false;
+  impl::attach_window(file);
 }
 
 void fill_standard(text_afcb& block, std::FILE* stream, const char* name, std::size_t name_length,
@@ -76,6 +78,7 @@ void fill_standard(text_afcb& block, std::FILE* stream, const char* name, std::s
   block.is_text_file = true;
   block.access_method = 'T';
   block.self = &block;
+  impl::attach_window(&block);
 }
 
 void elaborate() {

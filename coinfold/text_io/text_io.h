@@ -24,6 +24,11 @@ inline constexpr char LM = '\n';
 inline constexpr char PM = '\f';
 inline constexpr int eof_char = EOF;
 
+namespace impl {
+// The window of a file that has none: empty, and never written.
+inline constinit char* no_window = nullptr;
+}  // namespace impl
+
 class text_afcb final : public afcb {
  public:
   count page = 1;
@@ -34,6 +39,16 @@ class text_afcb final : public afcb {
   text_afcb* self = nullptr;
   bool before_lm = false;
   bool before_lm_pm = false;
+  // The window of the stream's buffer that get of a character takes from
+  // in place: the addresses of the stream's own pointers to its next
+  // byte read ahead and to the end of those bytes, as getc finds them. As
+  // the stream's own, they are right after every other operation on the
+  // stream too (a push-back, a seek, a read, another handle on it), and so
+  // need no refresh; they change only as the file is opened or reset. A
+  // file that is not read, or whose C library does not show its pointers,
+  // has the empty window.
+  char** window_next = &impl::no_window;
+  char** window_end = &impl::no_window;
 
   constexpr text_afcb() = default;
 
@@ -118,8 +133,32 @@ void new_page(text_afcb* file);
 void new_page();
 void flush();
 
+namespace impl {
+// get of a character through the stream's calls, for all that the window
+// does not serve.
+char get_plain(text_afcb* file);
+}  // namespace impl
+
 // Input. The forms without a file act on current_in.
-char get(text_afcb* file);
+//
+// An ordinary character in the window is taken in place; anything else (a
+// terminator, an empty window, a pending line terminator, a column at its
+// last value, a null handle) goes the plain way, which also reads the
+// stream's buffer full again.
+inline char get(text_afcb* file) {
+  if (file) [[likely]] {
+    char* const next = *file->window_next;
+    if (next < *file->window_end && !file->before_lm && file->col != count_last) [[likely]] {
+      const char c = *next;
+      if (c != LM && c != PM) [[likely]] {
+        *file->window_next = next + 1;
+        ++file->col;
+        return c;
+      }
+    }
+  }
+  return impl::get_plain(file);
+}
 char get();
 // Fills item whole; a pending page terminator is not counted.
 void get(text_afcb* file, std::span<char> item);
@@ -132,6 +171,10 @@ std::size_t get_line(std::span<char> item);
 // The rest of the line, however long.
 std::string get_line(text_afcb* file);
 std::string get_line();
+// The same into a string that the caller keeps: into becomes the line, in
+// the room it already has when the line fits. After a failure into is empty.
+void get_line(text_afcb* file, std::string& into);
+void get_line(std::string& into);
 // One character as it comes, terminators included, with no counter change.
 // On a terminal: one key, without echo and without waiting for the end of
 // the line. The second form does not wait: available is false, and the

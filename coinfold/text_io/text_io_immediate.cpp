@@ -35,7 +35,11 @@ char immediate(text_afcb* file, bool wait, bool& available, immediate_messages m
   }
   const int fd = host::fileno(file->stream);
   if (host::buffered_input(file->stream).size == 0 && host::is_terminal(fd)) {
-    const host::key_read k = host::read_key(fd, wait);
+    // Where the stream does not show what it holds, it is asked first,
+    // without waiting.
+    host::key_read k{host::key_status::none, 0};
+    if constexpr (!host::shows_read_ahead) k = host::read_held(file->stream, fd);
+    if (k.status == host::key_status::none) k = host::read_key(fd, wait);
     switch (k.status) {
       case host::key_status::key:
         if (k.code == end_of_input_key) raise(runtime::end_error, messages.end);

@@ -85,6 +85,10 @@ inline void count_page(text_afcb* file) {
   file->line = 1;
 }
 
+// Points the file's window at its stream's read pointers, or at the empty
+// window; after every open and reset.
+void attach_window(text_afcb* file) noexcept;
+
 // The input branches of set_col and of set_line.
 void set_input_col(text_afcb* file, positive_count to);
 void skip_input_line(text_afcb* file);

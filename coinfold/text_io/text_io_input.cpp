@@ -31,6 +31,25 @@ using impl::raise;
 
 namespace {
 
+// What the file's window shows of its stream's buffer, and the step over the
+// first n of those bytes, as n calls of getc would take them. The line
+// readers scan the bytes in place; a file with the empty window reads
+// through the stream's calls alone.
+host::buffered_chars window_input(const text_afcb* file) noexcept {
+  const char* const next = *file->window_next;
+  const char* const end = *file->window_end;
+  return {next, next < end ? static_cast<std::size_t>(end - next) : 0};
+}
+void take_window(text_afcb* file, std::size_t n) noexcept {
+  *file->window_next += n;
+}
+
+// The read checks, with the call only for a file that fails them.
+inline void read_checks(const text_afcb* file) {
+  if (!file || file->mode == out_file || file->mode == append_file) [[unlikely]]
+    check_read_status(file);
+}
+
 // The reader steps over a line terminator that a look-ahead left in the
 // flags; a page terminator left there is counted when with_page is set.
 // When the step cannot be counted, the terminators stay in the flags.
@@ -84,10 +103,10 @@ void end_line(text_afcb* file, bool page_pending) {
   if (file->is_regular_file) {
     // Mostly the next character is in the buffer: a look at it there saves
     // the push-back.
-    const host::buffered_chars held = host::buffered_input(file->stream);
+    const host::buffered_chars held = window_input(file);
     if (held.size > 0) {
       if (held.data[0] == PM) {
-        host::consume_buffered(file->stream, 1);
+        take_window(file, 1);
         count_page(file);
       }
       return;
@@ -108,10 +127,9 @@ enum class line_stop { full, line_end, file_end };
 // were stored. A page terminator inside a line is stored like any other
 // character. The characters the stream already holds are scanned in place.
 std::size_t copy_line(text_afcb* file, char* out, std::size_t room, line_stop& why) {
-  std::FILE* s = file->stream;
   std::size_t n = 0;
   while (n < room) {
-    host::buffered_chars held = host::buffered_input(s);
+    host::buffered_chars held = window_input(file);
     if (held.size == 0) {
       int ch = getc(file);
       if (ch == EOF) {
@@ -129,12 +147,12 @@ std::size_t copy_line(text_afcb* file, char* out, std::size_t room, line_stop& w
     if (const void* lm = std::memchr(held.data, LM, take)) {
       const auto k = static_cast<std::size_t>(static_cast<const char*>(lm) - held.data);
       std::memcpy(out + n, held.data, k);
-      host::consume_buffered(s, k + 1);
+      take_window(file, k + 1);
       why = line_stop::line_end;
       return n + k;
     }
     std::memcpy(out + n, held.data, take);
-    host::consume_buffered(s, take);
+    take_window(file, take);
     n += take;
   }
   why = line_stop::full;
@@ -174,38 +192,41 @@ int nextc(text_afcb* file) {
 
 // Characters and strings.
 
-namespace {
+namespace impl {
 
-// get of a character, the plain way.
-[[gnu::noinline]] char get_char(text_afcb* file) {
+char get_plain(text_afcb* file) {
   check_read_status(file);
   if (file->before_lm) pass_pending_lm(file, true);
+  // The terminators the window holds are passed in place, as getc would
+  // give them; a character that cannot be counted has been read.
+  for (char* next; (next = *file->window_next) < *file->window_end;) {
+    const char c = *next;
+    *file->window_next = next + 1;
+    if (c == LM) {
+      count_line(file);
+    } else if (c == PM && file->is_regular_file) {
+      count_page(file);
+    } else {
+      count_column(file);
+      return c;
+    }
+  }
   int ch = next_ordinary(file);
   if (ch == EOF) raise(runtime::end_error, "a-textio:409");
   return static_cast<char>(ch);
 }
 
-}  // namespace
-
-// An ordinary character that the stream already holds is taken in place;
-// anything else (a terminator, an empty buffer, a pending line terminator,
-// a column at its last value, a file that fails the read checks) goes the
-// plain way.
-char get(text_afcb* file) {
-  if (file && (file->mode == in_file || file->mode == inout_file) && !file->before_lm &&
-      file->col != count_last) [[likely]] {
-    const host::buffered_chars held = host::buffered_input(file->stream);
-    if (held.size > 0) [[likely]] {
-      const char c = held.data[0];
-      if (c != LM && c != PM) [[likely]] {
-        host::consume_buffered(file->stream, 1);
-        ++file->col;
-        return c;
-      }
-    }
-  }
-  return get_char(file);
+// A file that is read looks at its stream's pointers; any other has the
+// empty window.
+void attach_window(text_afcb* file) noexcept {
+  host::read_pointers window{nullptr, nullptr};
+  if (file->stream && (file->mode == in_file || file->mode == inout_file))
+    window = host::stream_read_pointers(file->stream);
+  file->window_next = window.next ? window.next : &no_window;
+  file->window_end = window.end ? window.end : &no_window;
 }
+
+}  // namespace impl
 
 char get() {
   return get(current_in);
@@ -236,7 +257,7 @@ void get(std::span<char> item) {
 // follows the same rule, so an unterminated last line of any length is
 // returned, never lost to an end_error.
 std::size_t get_line(text_afcb* file, std::span<char> item) {
-  check_read_status(file);
+  read_checks(file);
   if (item.empty()) return 0;
   if (file->before_lm) {
     end_line(file, file->before_lm_pm);
@@ -244,8 +265,31 @@ std::size_t get_line(text_afcb* file, std::span<char> item) {
     file->before_lm_pm = false;
     return 0;
   }
+  // Mostly the stream's buffer holds the line and its terminator, or more
+  // of the line than item takes: one search of the buffer, one copy.
+  const host::buffered_chars held = window_input(file);
+  const std::size_t room = item.size();
+  if (const std::size_t look = std::min(held.size, room + 1); look > 0) {
+    if (const void* lm = std::memchr(held.data, LM, look)) {
+      // A line that fills item exactly ends with it.
+      const auto k = static_cast<std::size_t>(static_cast<const char*>(lm) - held.data);
+      std::memcpy(item.data(), held.data, k);
+      take_window(file, k + 1);
+      end_line(file, false);
+      return k;
+    }
+    if (look > room) {
+      // The line goes on after item is full, with a character the buffer
+      // holds, so nothing needs to go back.
+      std::memcpy(item.data(), held.data, room);
+      take_window(file, room);
+      impl::check_room(file->col, room);
+      file->col += static_cast<count>(room);
+      return room;
+    }
+  }
   line_stop why;
-  std::size_t n = copy_line(file, item.data(), item.size(), why);
+  std::size_t n = copy_line(file, item.data(), room, why);
   if (n == 0 && why == line_stop::file_end) raise(runtime::end_error, "a-textio:631");
   if (why == line_stop::full) {
     // A failure of this look is left to the next read, which meets it
@@ -295,38 +339,72 @@ void hold_line(text_afcb* file, std::size_t read, bool ended, Grow&& grow) {
 
 }  // namespace
 
-std::string get_line(text_afcb* file) {
-  check_read_status(file);
+namespace {
+
+// The string forms: into becomes the rest of the line. Its capacity is
+// reused, so a caller that keeps one string across lines allocates only as
+// its lines grow. After a failure into is empty.
+void read_line(text_afcb* file, std::string& into) {
+  read_checks(file);
+  into.clear();
   if (file->before_lm) {
     end_line(file, file->before_lm_pm);
     file->before_lm = false;
     file->before_lm_pm = false;
-    return {};
+    return;
   }
-  // Mostly the whole line is in the stream's buffer already.
-  const host::buffered_chars held = host::buffered_input(file->stream);
-  if (const void* lm = held.size > 0 ? std::memchr(held.data, LM, held.size) : nullptr) {
-    const auto k = static_cast<std::size_t>(static_cast<const char*>(lm) - held.data);
-    std::string result =
-        runtime::allocating(no_memory_for_line, [&] { return std::string(held.data, k); });
-    host::consume_buffered(file->stream, k + 1);
+  try {
+    // Mostly the whole line is in the stream's buffer already. Without
+    // memory for it there, it is read the plain way, as if the buffer had
+    // not held it, so that a failure leaves the file where it would
+    // without the buffer.
+    const host::buffered_chars held = window_input(file);
+    if (const void* lm = held.size > 0 ? std::memchr(held.data, LM, held.size) : nullptr) {
+      const auto k = static_cast<std::size_t>(static_cast<const char*>(lm) - held.data);
+      bool held_line = false;
+      try {
+        into.append(held.data, k);
+        held_line = true;
+      } catch (const std::bad_alloc&) {
+      }
+      if (held_line) {
+        take_window(file, k + 1);
+        end_line(file, false);
+        return;
+      }
+    }
+    char first[first_line_buffer];
+    line_stop why;
+    std::size_t n = copy_line(file, first, sizeof first, why);
+    if (n == 0 && why == line_stop::file_end) raise(runtime::end_error, "a-textio:631");
+    hold_line(file, n, why != line_stop::full, [&] { into.assign(first, n); });
+    while (why == line_stop::full) {
+      const std::size_t have = into.size();
+      hold_line(file, have, false, [&] { into.resize(2 * have); });
+      n = copy_line(file, into.data() + have, have, why);
+      into.resize(have + n);
+    }
     end_line(file, false);
-    return result;
+  } catch (...) {
+    into.clear();
+    throw;
   }
-  char first[first_line_buffer];
-  line_stop why;
-  std::size_t n = copy_line(file, first, sizeof first, why);
-  if (n == 0 && why == line_stop::file_end) raise(runtime::end_error, "a-textio:631");
-  std::string result;
-  hold_line(file, n, why != line_stop::full, [&] { result.assign(first, n); });
-  while (why == line_stop::full) {
-    const std::size_t have = result.size();
-    hold_line(file, have, false, [&] { result.resize(2 * have); });
-    n = copy_line(file, result.data() + have, have, why);
-    result.resize(have + n);
-  }
-  end_line(file, false);
-  return result;
+}
+
+}  // namespace
+
+std::string get_line(text_afcb* file) {
+  std::string line;
+  read_line(file, line);
+  return line;
+}
+
+void get_line(text_afcb* file, std::string& into) {
+  read_line(file, into);
+}
+
+void get_line(std::string& into) {
+  read_line(current_in, into);
 }
 
 std::string get_line() {

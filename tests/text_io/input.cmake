@@ -2,6 +2,10 @@
 coinfold_add_test(text_input_test
   SOURCES text_input_test.cpp
   LIBS coinfold_text_io)
+# get and the line readers through the window of the stream's buffer.
+coinfold_add_test(window_test
+  SOURCES window_test.cpp ../support/allocation_count.cpp
+  LIBS coinfold_text_io)
 coinfold_add_program(text_input_program
   SOURCES ${PROJECT_SOURCE_DIR}/tests/programs/text_input_program.cpp
   LIBS coinfold_text_io)

@@ -58,8 +58,11 @@ TEST(out_of_memory, GetLineLeavesTheCountersWhereTheFileStands) {
     count line, col;   // after the refused get_line
     std::string next;  // the next get_line, with memory
   } cases[] = {
-      // Met whole in the stream's buffer: nothing is taken.
-      {"buffered", "x\n" + std::string(40, 'c') + "\nz\n", 1, 0, 2, 1, std::string(40, 'c')},
+      // Met whole in the stream's buffer: read as without the buffer, so the
+      // same in every build and wherever the buffer ends.
+      {"buffered", "x\n" + std::string(40, 'c') + "\nz\n", 1, 0, 3, 1, "z"},
+      {"buffered, longer than the first piece", "x\n" + std::string(600, 'd') + "\nz\n", 1, 0, 2,
+       501, std::string(100, 'd')},
       // Read up to its end before the string is made: the line is passed.
       {"ended", std::string(40, 'a') + "\nz\n", 0, 0, 2, 1, "z"},
   };

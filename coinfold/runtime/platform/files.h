@@ -17,7 +17,21 @@
 #include <sanitizer/tsan_interface.h>
 #endif
 
+// The buffered fast paths look into glibc's FILE: its read pointers give
+// the bytes read ahead. A build with COINFOLD_PLAIN_STDIO, or a C library
+// without those fields, keeps to the plain calls.
+#if defined(__GLIBC__) && !defined(COINFOLD_PLAIN_STDIO)
+#define COINFOLD_STREAM_FIELDS 1
+#endif
+
 namespace coinfold::runtime::platform {
+
+// Whether buffered_input shows the bytes a stream has read ahead.
+#ifdef COINFOLD_STREAM_FIELDS
+inline constexpr bool shows_read_ahead = true;
+#else
+inline constexpr bool shows_read_ahead = false;
+#endif
 
 // POSIX streams do not translate line ends.
 inline constexpr bool text_translation_required = false;
@@ -90,7 +104,7 @@ std::size_t read_bytes(void* data, std::size_t n, std::FILE* stream, bool& faile
 // only steps the buffer back over it, which is what the C library's own
 // push-back does in that case; any other push-back goes to ungetc.
 inline int unget_byte(int c, std::FILE* stream) noexcept {
-#if defined(__GLIBC__)
+#ifdef COINFOLD_STREAM_FIELDS
   if (c != EOF && stream->_IO_read_ptr > stream->_IO_read_base &&
       static_cast<unsigned char>(stream->_IO_read_ptr[-1]) == c) {
     --stream->_IO_read_ptr;
@@ -104,15 +118,15 @@ inline int unget_byte(int c, std::FILE* stream) noexcept {
 // The bytes that stream has read ahead and not yet handed out: getc would
 // give them in this order without reading from the file. Empty where the C
 // library does not show them.
-inline const char* buffered_begin(std::FILE* stream) noexcept {
-#if defined(__GLIBC__)
+inline const char* buffered_begin([[maybe_unused]] std::FILE* stream) noexcept {
+#ifdef COINFOLD_STREAM_FIELDS
   return stream->_IO_read_ptr;
 #else
   return nullptr;
 #endif
 }
-inline const char* buffered_end(std::FILE* stream) noexcept {
-#if defined(__GLIBC__)
+inline const char* buffered_end([[maybe_unused]] std::FILE* stream) noexcept {
+#ifdef COINFOLD_STREAM_FIELDS
   return stream->_IO_read_ptr < stream->_IO_read_end ? stream->_IO_read_end : stream->_IO_read_ptr;
 #else
   return nullptr;
@@ -120,7 +134,7 @@ inline const char* buffered_end(std::FILE* stream) noexcept {
 }
 // Hands out the first n of those bytes, as n calls of getc would.
 inline void skip_buffered(std::FILE* stream, std::size_t n) noexcept {
-#if defined(__GLIBC__)
+#ifdef COINFOLD_STREAM_FIELDS
   stream->_IO_read_ptr += n;
 #else
   (void)stream;
@@ -140,6 +154,23 @@ inline buffered_chars buffered_input(std::FILE* stream) noexcept {
 // n is at most the size buffered_input gave.
 inline void consume_buffered(std::FILE* stream, std::size_t n) noexcept {
   skip_buffered(stream, n);
+}
+
+// Where getc finds the stream's next byte and the end of the bytes read
+// ahead, so that a reader can take them as getc would, through the stream's
+// own pointers; both are where a second call finds them after any other
+// operation on the stream. None where the C library does not show them.
+struct read_pointers {
+  char** next;
+  char** end;
+};
+inline read_pointers stream_read_pointers(std::FILE* stream) noexcept {
+#ifdef COINFOLD_STREAM_FIELDS
+  return {&stream->_IO_read_ptr, &stream->_IO_read_end};
+#else
+  (void)stream;
+  return {nullptr, nullptr};
+#endif
 }
 
 // Names of external files. Each writes a NUL-terminated name of at most

@@ -1,5 +1,6 @@
 #include <coinfold/runtime/platform/terminal.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -88,6 +89,31 @@ key_read read_key(int fd, bool wait) noexcept {
     if (!wait && (errno == EAGAIN || errno == EWOULDBLOCK)) return {key_status::none, 0};
     return {key_status::error, 0};
   }
+}
+
+key_read read_held(std::FILE* stream, int fd) noexcept {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0) return {key_status::error, 0};
+  const bool made_nonblocking =
+      (flags & O_NONBLOCK) == 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+  int ch;
+  int error = 0;
+  do {
+    ch = std::getc(stream);
+    error = std::ferror(stream) ? errno : 0;
+    if (error != 0) std::clearerr(stream);
+  } while (ch == EOF && error == EINTR);
+  if (made_nonblocking) ::fcntl(fd, F_SETFL, flags);
+  if (ch != EOF) {
+    if (ch == 4) return {key_status::end, 0};
+    return {key_status::key, static_cast<unsigned char>(ch)};
+  }
+  if (error == 0) {
+    std::clearerr(stream);
+    return {key_status::end, 0};
+  }
+  if (error == EAGAIN || error == EWOULDBLOCK) return {key_status::none, 0};
+  return {key_status::error, 0};
 }
 
 }  // namespace coinfold::runtime::platform
