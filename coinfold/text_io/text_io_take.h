@@ -42,6 +42,9 @@ runtime::host::buffered_chars buffer_for_take(text_afcb* file);
 template <class Extent>
 [[gnu::always_inline]] inline std::string_view take_buffered_field(text_afcb* file,
                                                                    Extent&& extent) {
+  // Where the C library does not show its buffer, the character steps do
+  // it all.
+  if constexpr (!runtime::host::shows_read_ahead) return {};
   if (!file || file->before_lm || (file->mode != in_file && file->mode != inout_file)) return {};
   runtime::host::buffered_chars held = runtime::host::buffered_input(file->stream);
   if (held.size == 0) [[unlikely]] {
