@@ -14,9 +14,11 @@
 #include <string_view>
 #include <vector>
 
-#include <coinfold/decimal/decimal_aux.h>
 #include <coinfold/conversions/val_dec.h>
 #include <coinfold/conversions/val_real.h>
+#include <coinfold/decimal/decimal_aux.h>
+#include <coinfold/money/chars.h>
+#include <coinfold/money/dollars.h>
 #include "bench/bench_support.h"
 #include "tests/support/allocation_count.h"
 
@@ -83,6 +85,17 @@ void gets_dec_pass() {
   benchmark::DoNotOptimize(own_sum = sum);
 }
 
+// The strict money from_chars of the money type over the same texts.
+void money_from_chars_pass() {
+  std::int64_t sum = 0;
+  for (std::string_view s : texts().texts) {
+    coinfold::money::dollars d;
+    coinfold::money::from_chars(s.data(), s.data() + s.size(), d);
+    sum += d.count();
+  }
+  benchmark::DoNotOptimize(own_sum = sum);
+}
+
 // The extended steps that scan_decimal takes for other literals.
 void scan_real_pass() {
   std::int64_t sum = 0;
@@ -126,7 +139,7 @@ bool all_read_right() {
   const std::int64_t cents = texts().cents;
   const long double expected = static_cast<long double>(cents) / 100;
   bool right = true;
-  for (auto pass : {gets_dec_pass, scan_decimal_pass, scan_real_pass}) {
+  for (auto pass : {gets_dec_pass, scan_decimal_pass, scan_real_pass, money_from_chars_pass}) {
     pass();
     right = right && own_sum == cents;
   }
@@ -148,11 +161,12 @@ void bm_money_texts(benchmark::State& state) {
                        {"fast_float", [](void*) { fast_float_pass(); }, nullptr},
                        {"from_chars", [](void*) { from_chars_pass(); }, nullptr},
                        {"strtold", [](void*) { strtold_pass(); }, nullptr},
-                       {"extended_steps", [](void*) { scan_real_pass(); }, nullptr}},
+                       {"extended_steps", [](void*) { scan_real_pass(); }, nullptr},
+                       {"money_from_chars", [](void*) { money_from_chars_pass(); }, nullptr}},
                       static_cast<double>(texts().texts.size()));
   run.run();
   run.report();
-  cb::expect_no_allocation(state, run, {0, 1, 5});
+  cb::expect_no_allocation(state, run, {0, 1, 5, 6});
 }
 BENCHMARK(bm_money_texts)->Name("money_texts");
 

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <climits>
+#include <limits>
 #include <string_view>
 #include <type_traits>
 
 #include <coinfold/conversions/characters.h>
 #include <coinfold/conversions/img_dec.h>
 #include <coinfold/conversions/img_lld.h>
+#include <coinfold/conversions/plain_literal.h>
 #include <coinfold/conversions/val_dec.h>
 #include <coinfold/conversions/val_lld.h>
 #include <coinfold/runtime/exceptions.h>
@@ -45,6 +47,18 @@ void puts_image(std::span<char> to, Int item, int aft, int exp, std::int32_t sca
 
 template <class Int, auto scan>
 Int gets_field(std::string_view from, int& last, std::int32_t scale, const char* bad) {
+  // A plain numeral at the start is read here, as the scan would read it.
+  if (!from.empty() && !is_blank(static_cast<unsigned char>(from[0])) &&
+      from.size() <= static_cast<std::size_t>(INT_MAX)) [[likely]] {
+    const plain::plain_numeral r =
+        plain::read_plain_numeral(from.data(), from.data() + from.size(), scale);
+    if (r.outcome != plain::numeral_outcome::refused &&
+        r.value >= std::numeric_limits<Int>::min() && r.value <= std::numeric_limits<Int>::max())
+        [[likely]] {
+      last = static_cast<int>(r.length) - 1;
+      return plain::reset_control(static_cast<Int>(r.value));
+    }
+  }
   const int max = from.size() > INT_MAX ? INT_MAX - 1 : static_cast<int>(from.size()) - 1;
   int pos = !from.empty() && !is_blank(static_cast<unsigned char>(from[0])) ? 0 : string_skip(from);
   Int item;

@@ -4,6 +4,7 @@
 
 #include <coinfold/conversions/plain_literal.h>
 #include <coinfold/conversions/val_real.h>
+#include <coinfold/conversions/val_util.h>
 #include <coinfold/runtime/exceptions.h>
 
 namespace coinfold::decimal {
@@ -19,19 +20,26 @@ std::int32_t truncate(extended w) {
   return static_cast<std::int32_t>(w);
 }
 
-// The literals that the word-at-a-time reading leaves, out of line: the
-// registers they need are saved only when they come. refused: the extended
-// steps decide, as the word-at-a-time reading asks (it found no plain
-// literal, or read one whose value 32 bits cannot hold).
-[[gnu::noinline]] std::int32_t scan_other(std::string_view s, int& p, int max, std::int32_t scale,
-                                          bool refused) {
+// The plain numeral at first, when the scan gives its value: 32 bits hold it.
+[[gnu::always_inline]] inline bool fits(const plain::plain_numeral& r) {
+  return r.outcome != plain::numeral_outcome::refused &&
+         r.value >= std::numeric_limits<std::int32_t>::min() &&
+         r.value <= std::numeric_limits<std::int32_t>::max();
+}
+
+// What the plain reading leaves, out of line: the registers it needs are
+// saved only when it comes. Blanks before a plain numeral are passed here;
+// anything else takes the extended steps.
+[[gnu::noinline]] std::int32_t scan_other(std::string_view s, int& p, int max, std::int32_t scale) {
   int q = p;
-  std::int64_t v;
-  if (!refused && scan_plain_decimal(s, q, max, scale, v) &&
-      v >= std::numeric_limits<std::int32_t>::min() &&
-      v <= std::numeric_limits<std::int32_t>::max()) {
-    p = q;
-    return static_cast<std::int32_t>(v);
+  while (q >= 0 && q <= max && s[q] == ' ') ++q;
+  if (q != p && q <= max) {
+    const plain::plain_numeral r =
+        plain::read_plain_numeral(s.data() + q, s.data() + max + 1, scale);
+    if (fits(r)) {
+      p = q + static_cast<int>(r.length);
+      return plain::reset_control(static_cast<std::int32_t>(r.value));
+    }
   }
   return truncate(scaled_value(scan_real(s, p, max), scale));
 }
@@ -39,15 +47,16 @@ std::int32_t truncate(extended w) {
 }  // namespace
 
 std::int32_t scan_decimal(std::string_view s, int& p, int max, std::int32_t scale) {
-  int q = p;
-  std::int64_t v;
-  const plain::shape r = plain::read_short(s, q, max, scale, v);
-  if (r == plain::shape::read && v >= std::numeric_limits<std::int32_t>::min() &&
-      v <= std::numeric_limits<std::int32_t>::max()) {
-    p = q;
-    return plain::reset_control(static_cast<std::int32_t>(v));
+  max = bounded_max(s, max);
+  if (p >= 0 && p <= max) [[likely]] {
+    const plain::plain_numeral r =
+        plain::read_plain_numeral(s.data() + p, s.data() + max + 1, scale);
+    if (fits(r)) [[likely]] {
+      p += static_cast<int>(r.length);
+      return plain::reset_control(static_cast<std::int32_t>(r.value));
+    }
   }
-  return scan_other(s, p, max, scale, r != plain::shape::other);
+  return scan_other(s, p, max, scale);
 }
 
 std::int32_t value_decimal(std::string_view s, std::int32_t scale) {

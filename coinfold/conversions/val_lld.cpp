@@ -2,6 +2,7 @@
 
 #include <coinfold/conversions/plain_literal.h>
 #include <coinfold/conversions/val_real.h>
+#include <coinfold/conversions/val_util.h>
 #include <coinfold/runtime/exceptions.h>
 
 namespace coinfold::decimal {
@@ -17,24 +18,41 @@ std::int64_t truncate(extended w) {
   return static_cast<std::int64_t>(w);
 }
 
-// The literals that the word-at-a-time reading leaves, out of line: the
-// registers they need are saved only when they come. refused: the extended
-// steps decide, as the word-at-a-time reading asks (it found no plain
-// literal).
-[[gnu::noinline]] std::int64_t scan_other(std::string_view s, int& p, int max, std::int32_t scale,
-                                          bool refused) {
-  std::int64_t v;
-  if (!refused && scan_plain_decimal(s, p, max, scale, v)) return v;
+// The plain numeral at first, when the scan gives its value: 32 bits hold it.
+[[gnu::always_inline]] inline bool fits(const plain::plain_numeral& r) {
+  return r.outcome != plain::numeral_outcome::refused;
+}
+
+// What the plain reading leaves, out of line: the registers it needs are
+// saved only when it comes. Blanks before a plain numeral are passed here;
+// anything else takes the extended steps.
+[[gnu::noinline]] std::int64_t scan_other(std::string_view s, int& p, int max, std::int32_t scale) {
+  int q = p;
+  while (q >= 0 && q <= max && s[q] == ' ') ++q;
+  if (q != p && q <= max) {
+    const plain::plain_numeral r =
+        plain::read_plain_numeral(s.data() + q, s.data() + max + 1, scale);
+    if (fits(r)) {
+      p = q + static_cast<int>(r.length);
+      return plain::reset_control(r.value);
+    }
+  }
   return truncate(scaled_value(scan_real(s, p, max), scale));
 }
 
 }  // namespace
 
 std::int64_t scan_long_long_decimal(std::string_view s, int& p, int max, std::int32_t scale) {
-  std::int64_t v;
-  const plain::shape r = plain::read_short(s, p, max, scale, v);
-  if (r == plain::shape::read) return plain::reset_control(v);
-  return scan_other(s, p, max, scale, r == plain::shape::refused);
+  max = bounded_max(s, max);
+  if (p >= 0 && p <= max) [[likely]] {
+    const plain::plain_numeral r =
+        plain::read_plain_numeral(s.data() + p, s.data() + max + 1, scale);
+    if (fits(r)) [[likely]] {
+      p += static_cast<int>(r.length);
+      return plain::reset_control(r.value);
+    }
+  }
+  return scan_other(s, p, max, scale);
 }
 
 std::int64_t value_long_long_decimal(std::string_view s, std::int32_t scale) {

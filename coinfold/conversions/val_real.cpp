@@ -7,6 +7,7 @@
 
 #include <coinfold/conversions/characters.h>
 #include <coinfold/conversions/exn_llf.h>
+#include <coinfold/conversions/plain_literal.h>
 #include <coinfold/conversions/powers_of_ten.h>
 #include <coinfold/conversions/val_util.h>
 #include <coinfold/runtime/exceptions.h>
@@ -45,16 +46,6 @@ constexpr auto power_of_ten = [] {
   std::array<F, max_power + 1> t{};
   t[0] = F(1);
   for (int i = 1; i <= max_power; ++i) t[i] = t[i - 1] * F(10);
-  return t;
-}();
-
-// The largest whole number that each of 10^0 .. 10^18 can multiply without
-// passing plain_limit.
-constexpr int max_plain_scale = 18;
-constexpr std::uint64_t plain_limit = std::uint64_t{1} << 60;
-constexpr auto plain_factor_bound = [] {
-  std::array<std::uint64_t, max_plain_scale + 1> t{};
-  for (int i = 0; i <= max_plain_scale; ++i) t[i] = plain_limit / powers_of_ten[i];
   return t;
 }();
 
@@ -273,73 +264,57 @@ soft_extended scaled_value(soft_extended v, std::int32_t scale) {
   return scale_by_ten(v, scale);
 }
 
-namespace {
+namespace plain {
 
 // Below 2^64 the digits accumulate exactly in scan_real, so u is the whole
 // number n of the digits and the division by 10^places and the product by
 // 10^scale round once each: relative errors of 2^-64 that move a result T of
 // at most 2^60 by less than 1/8. Adding H then stays within (T, T + 1) (or
 // (-T - 1, -T)), so the truncation gives back exactly T.
-bool plain_literal(std::string_view s, int& p, int max, std::int32_t scale, std::int64_t& value) {
-  if (scale < 0 || scale > max_plain_scale) return false;
-  max = bounded_max(s, max);
-  int i = p;
-  if (i < 0 || i > max) return false;
-  while (s[i] == ' ') {
-    if (++i > max) return false;
-  }
-  const bool minus = s[i] == '-';
-  if (minus || s[i] == '+') {
-    if (++i > max) return false;
-  }
+plain_numeral read_plain_numeral_loop(const char* first, const char* last,
+                                      std::int32_t scale) noexcept {
+  constexpr plain_numeral refused{0, 0, numeral_outcome::refused};
+  if (scale < 0 || scale > max_scale) return refused;
+  // A numeral that runs to a limit of the length is refused there.
+  const bool cut = static_cast<std::uint64_t>(last - first) > UINT32_MAX;
+  if (cut) last = first + UINT32_MAX;
+  const char* i = first;
+  const bool minus = i != last && *i == '-';
+  if (i != last && (minus || *i == '+')) ++i;
 
   std::uint64_t n = 0;
   int digits = 0;
-  for (; is_digit_at(s, i, max); ++i, ++digits) {
-    if (n > plain_factor_bound[1]) return false;
-    n = n * 10 + static_cast<unsigned>(s[i] - '0');
+  for (; i != last && is_digit(*i); ++i, ++digits) {
+    if (n > factor_bound.v[1]) return refused;
+    n = n * 10 + static_cast<unsigned>(*i - '0');
   }
   int places = 0;  // digits after the point, trailing zeros not counted
-  if (i <= max && s[i] == '.') {
+  if (i != last && *i == '.') {
     int zeros = 0;
-    for (++i; is_digit_at(s, i, max); ++i, ++digits) {
-      if (s[i] == '0') {
+    for (++i; i != last && is_digit(*i); ++i, ++digits) {
+      if (*i == '0') {
         ++zeros;
         continue;
       }
-      if (zeros >= scale - places) return false;
+      if (zeros >= scale - places) return refused;
       places += zeros + 1;
-      if (n > plain_factor_bound[zeros + 1]) return false;
-      n = n * powers_of_ten[zeros + 1] + static_cast<unsigned>(s[i] - '0');
+      if (n > factor_bound.v[zeros + 1]) return refused;
+      n = n * powers_of_ten[zeros + 1] + static_cast<unsigned>(*i - '0');
       zeros = 0;
     }
   }
-  if (digits == 0) return false;
-  if (i <= max) {
-    const char c = s[i];
-    if (c == '_' || c == '#' || c == ':' || c == 'E' || c == 'e') return false;
+  if (digits == 0) return refused;
+  if (i != last) {
+    const char c = *i;
+    if (c == '_' || c == '#' || c == ':' || c == 'E' || c == 'e') return refused;
   }
 
-  if (n > plain_factor_bound[scale - places]) return false;
+  if (n > factor_bound.v[scale - places] || (cut && i == last)) return refused;
   const auto t = static_cast<std::int64_t>(n * powers_of_ten[scale - places]);
-  value = minus ? -t : t;
-  p = i;
-  return true;
+  return {minus ? -t : t, static_cast<std::uint32_t>(i - first),
+          i == last ? numeral_outcome::at_end : numeral_outcome::read};
 }
 
-}  // namespace
-
-// No floating-point step runs on this path, so no setting of the unit can
-// change its result, and the control word is left in the reset state as
-// scan_real leaves it: the whole reset runs when the word differs. The SSE
-// control, which only the reset compares as well, is read (a slow, serialising
-// instruction) only by the scans that compute in floating point, each before
-// its first step.
-bool scan_plain_decimal(std::string_view s, int& p, int max, std::int32_t scale,
-                        std::int64_t& value) {
-  const bool read = plain_literal(s, p, max, scale, value);
-  if (runtime::float_control() != runtime::reset_float_control_word) runtime::reset_float_control();
-  return read;
-}
+}  // namespace plain
 
 }  // namespace coinfold::decimal

@@ -36,15 +36,4 @@ long double scaled_value(long double v, std::int32_t scale);
 #endif
 soft_extended scaled_value(soft_extended v, std::int32_t scale);
 
-// The plain money literal at p (blanks, a sign, digits with at most one point,
-// no more digits after the point than scale but for ending zeros, no
-// underscore, base or exponent) computed in integers: gives true, value = the
-// literal × 10^scale and p past it when the magnitude is at most 2^60, for
-// which the truncation of scaled_value(scan_real(...)) gives the same number.
-// Gives false and leaves p alone for anything else, and for a scale outside
-// 0 .. 18. Leaves the x87 control word in the reset state as scan_real does;
-// computing nothing in floating point, it compares that word alone.
-bool scan_plain_decimal(std::string_view s, int& p, int max, std::int32_t scale,
-                        std::int64_t& value);
-
 }  // namespace coinfold::decimal

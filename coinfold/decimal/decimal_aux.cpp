@@ -14,6 +14,7 @@
 #include <coinfold/conversions/val_lld.h>
 #include <coinfold/decimal/float_aux.h>
 #include <coinfold/decimal/generic_aux.h>
+#include <coinfold/decimal/plain_field.h>
 #include <coinfold/runtime/exceptions.h>
 #include <coinfold/runtime/file_services.h>
 #include <coinfold/runtime/float_control.h>
@@ -103,8 +104,11 @@ Int get_field(text_io::text_afcb* file, int width, std::int32_t scale) {
     while (ptr <= stop && is_blank(static_cast<unsigned char>(buf[ptr]))) ++ptr;
   } else {
     std::int64_t value;
-    if (load_real_value(file, buf, stop, scale, value) &&
-        value >= std::numeric_limits<Int>::min() && value <= std::numeric_limits<Int>::max()) {
+    if (take_plain_field(file, sizeof buf, scale, std::numeric_limits<Int>::min(),
+                         std::numeric_limits<Int>::max(), value)) [[likely]]
+      return plain::reset_control(static_cast<Int>(value));
+    if (load_real_value(file, buf, stop, scale, std::numeric_limits<Int>::min(),
+                        std::numeric_limits<Int>::max(), value)) {
       // The scan would give the same value, and leave the control word in
       // the reset state.
       return plain::reset_control(static_cast<Int>(value));

@@ -1,15 +1,14 @@
 #include <coinfold/decimal/float_aux.h>
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include <coinfold/conversions/characters.h>
-#include <coinfold/conversions/powers_of_ten.h>
+#include <coinfold/conversions/plain_literal.h>
 #include <coinfold/decimal/generic_aux.h>
-#include <coinfold/runtime/file_services.h>
 #include <coinfold/text_io/text_io.h>
+#include <coinfold/text_io/text_io_take.h>
 
 namespace coinfold::decimal {
 
@@ -96,120 +95,62 @@ class literal_matcher {
   bool failed_ = false;
 };
 
-// The value at scale of a plain decimal numeral at q ([sign] digits [point
-// [digits]] or [sign] point digits) that the loader takes whole and the scan
-// reads whole, with no more places than scale (zeros that end them aside, as
-// the scan ignores them) and at most 18 digits at scale:
-// below 10^18, where the scan's value is exact. False for anything else.
-// at is then where the numeral ends.
-bool plain_value(const char* q, const char* end, std::int32_t scale, std::int64_t& value,
-                 const char*& at) {
-  if (scale < 0 || scale > 18) return false;
-  const bool minus = q != end && *q == '-';
-  if (q != end && (*q == '-' || *q == '+')) ++q;
-  std::uint64_t n = 0;
-  int digits = 0;
-  while (q != end && static_cast<unsigned char>(*q - '0') <= 9) {
-    n = n * 10 + static_cast<unsigned char>(*q - '0');
-    ++q;
-    if (++digits > 18) return false;
-  }
-  if (q == end) return false;
-  int places = 0;  // not counting the zeros that end the places
-  if (*q == '.') {
-    ++q;
-    int zeros = 0;  // the zeros not yet applied
-    const char* const first_place = q;
-    while (q != end && static_cast<unsigned char>(*q - '0') <= 9) {
-      const unsigned d = static_cast<unsigned char>(*q - '0');
-      ++q;
-      if (d == 0) {
-        ++zeros;
-        continue;
-      }
-      places += zeros + 1;
-      digits += zeros + 1;
-      if (digits > 18) return false;
-      n = n * powers_of_ten[static_cast<std::size_t>(zeros) + 1] + d;
-      zeros = 0;
+// The extent of the field that load_real takes at first, found in the
+// stream's buffer: the plain numeral when the one reader decides it (its
+// value comes with it), else the run the literal matcher finds. Undecided
+// when the buffer ends first, or when the field would not fit room, the
+// characters left in the work buffer (the character steps mark that).
+struct literal_extent {
+  std::int32_t scale;
+  std::size_t room;
+  plain::plain_numeral numeral{};
+  std::size_t readable = 0;  // the characters from the field's start that the buffer holds
+
+  std::size_t operator()(const char* first, const char* last) {
+    readable = static_cast<std::size_t>(last - first);
+    numeral = plain::read_plain_numeral(first, last, scale);
+    std::size_t n;
+    if (numeral.outcome == plain::numeral_outcome::read) {
+      n = numeral.length;
+    } else if (numeral.outcome == plain::numeral_outcome::at_end) {
+      return text_io::take_undecided;
+    } else {
+      literal_matcher m(first, last);
+      m.run();
+      if (!m.complete()) return text_io::take_undecided;
+      n = static_cast<std::size_t>(m.at() - first);
     }
-    if (q == end || digits == 0) return false;
-    // What the loader would take next: an exponent, or an underscore
-    // after a digit.
-    if (*q == 'E' || *q == 'e' || (q != first_place && *q == '_')) return false;
-  } else {
-    if (digits == 0) return false;
-    if (*q == '_' || *q == '#' || *q == ':' || *q == 'E' || *q == 'e') return false;
+    return n <= room ? n : text_io::take_undecided;
   }
-  if (places > scale || digits + (scale - places) > 18) return false;
-  const auto v =
-      static_cast<std::int64_t>(n * powers_of_ten[static_cast<std::size_t>(scale - places)]);
-  value = minus ? -v : v;
-  at = q;
-  return true;
-}
+};
 
 // load_real over the characters that the stream already holds, when they
-// decide the whole field: the same characters are taken, with the same
-// column and line counts, and nothing is read or pushed back. False, with
-// nothing changed, when the slow path must decide.
-bool load_buffered(text_afcb* file, std::span<char> buf, int& ptr, std::int32_t scale, bool& plain,
-                   std::int64_t& value) {
-  if (!file || file->before_lm || file->mode == text_io::out_file ||
-      file->mode == text_io::append_file)
-    return false;
-  if (runtime::host::buffered_begin(file->stream) == runtime::host::buffered_end(file->stream)) {
-    // An empty buffer is filled by one read and a push-back of what it gave.
-    // That read is the first read of the skip, and a failure of it is the
-    // skip's: text_io::getc reports it, as the skip's get would.
-    const int ch = text_io::getc(file);
-    if (ch == EOF || runtime::host::unget_byte(ch, file->stream) == EOF) return false;
-  }
-  const char* const begin = runtime::host::buffered_begin(file->stream);
-  const char* const end = runtime::host::buffered_end(file->stream);
-  const char* q = begin;
-  text_io::count col = file->col;
-  text_io::count lines = 0;
-  // The skip: blanks and line terminators. A count that would pass
-  // count_last is left to the character steps, which fail on it.
-  for (;; ++q) {
-    if (q == end) return false;
-    if (*q == text_io::LM) {
-      if (lines == text_io::count_last - file->line) return false;
-      ++lines;
-      col = 1;
-    } else if (is_blank(static_cast<unsigned char>(*q))) {
-      if (col == text_io::count_last) return false;
-      ++col;
-    } else {
-      break;
-    }
-  }
-  if (*q == text_io::PM) return false;
-  const char* stop = nullptr;
-  plain = plain_value(q, end, scale, value, stop);
-  if (!plain) {
-    literal_matcher m(q, end);
-    m.run();
-    if (!m.complete()) return false;
-    stop = m.at();
-  }
-  const auto n = static_cast<std::size_t>(stop - q);
-  if (ptr + 1 + static_cast<long long>(n) > static_cast<long long>(buf.size()) ||
-      col > text_io::count_last - static_cast<text_io::count>(n))
-    return false;
-  // A short field is copied as one block of 16: the bytes past it land in
-  // the buffer beyond the field, which nothing reads.
+// decide the whole field: text_io takes and counts the same characters as
+// the character steps would, and nothing is read or pushed back. plain when
+// the field is a plain numeral whose value at scale lies in [lo, hi]: its
+// characters are then counted in ptr but not copied, since nobody scans
+// them. False, with nothing changed, when the character steps must decide.
+[[gnu::always_inline]] inline bool load_buffered(text_afcb* file, std::span<char> buf, int& ptr,
+                                                 std::int32_t scale, std::int64_t lo,
+                                                 std::int64_t hi, bool& plain,
+                                                 std::int64_t& value) {
+  const auto used = static_cast<std::size_t>(ptr + 1);
+  if (used > buf.size()) return false;
+  literal_extent extent{scale, buf.size() - used};
+  const std::string_view field = text_io::take_buffered_field(file, extent);
+  if (field.data() == nullptr) return false;
+  ptr += static_cast<int>(field.size());
+  value = extent.numeral.value;
+  plain = extent.numeral.outcome == plain::numeral_outcome::read && value >= lo && value <= hi;
+  if (plain) return true;
+  // A short field is copied as one block of 16 when the stream's buffer and
+  // the work buffer both hold that many: the bytes past the field land in
+  // the work buffer beyond it, which nothing reads.
   constexpr std::size_t block = 16;
-  if (n <= block && static_cast<std::size_t>(end - q) >= block &&
-      static_cast<std::size_t>(ptr + 1) + block <= buf.size())
-    std::memcpy(buf.data() + ptr + 1, q, block);
+  if (field.size() <= block && extent.readable >= block && used + block <= buf.size())
+    std::memcpy(buf.data() + used, field.data(), block);
   else
-    std::memcpy(buf.data() + ptr + 1, q, n);
-  ptr += static_cast<int>(n);
-  file->col = col + static_cast<text_io::count>(n);
-  file->line += lines;
-  runtime::host::skip_buffered(file->stream, static_cast<std::size_t>(stop - begin));
+    std::memcpy(buf.data() + used, field.data(), field.size());
   return true;
 }
 
@@ -219,9 +160,9 @@ void load_characters(text_afcb* file, std::span<char> buf, int& ptr);
 }  // namespace
 
 bool load_real_value(text_afcb* file, std::span<char> buf, int& ptr, std::int32_t scale,
-                     std::int64_t& value) {
+                     std::int64_t lo, std::int64_t hi, std::int64_t& value) {
   bool plain = false;
-  if (load_buffered(file, buf, ptr, scale, plain, value)) return plain;
+  if (load_buffered(file, buf, ptr, scale, lo, hi, plain, value)) return plain;
   load_characters(file, buf, ptr);
   return false;
 }
@@ -229,7 +170,7 @@ bool load_real_value(text_afcb* file, std::span<char> buf, int& ptr, std::int32_
 void load_real(text_afcb* file, std::span<char> buf, int& ptr) {
   bool plain;
   std::int64_t value;
-  if (load_buffered(file, buf, ptr, -1, plain, value)) return;
+  if (load_buffered(file, buf, ptr, -1, 0, -1, plain, value)) return;
   load_characters(file, buf, ptr);
 }
 

@@ -17,12 +17,14 @@ namespace coinfold::decimal {
 // buf and ptr as for the loaders of generic_aux.
 void load_real(text_io::text_afcb* file, std::span<char> buf, int& ptr);
 
-// load_real, and when the field taken is a plain decimal numeral (sign,
-// digits, point, digits) that the stream's buffer held whole, with no more
-// places than scale and below 10^18 at scale, also its value at scale, as
-// the scan would give it: true then. Fields like that are most fields, and
-// their one pass over the characters both takes and reads them.
+// load_real, and when the field taken is a plain numeral (sign, digits,
+// point, digits) that the stream's buffer held whole, with no more places
+// than scale and at most 2^60 at scale, whose value at scale lies in
+// [lo, hi]: that value, as the scan would give it, and true. The field's
+// characters are then counted in ptr but not stored in buf. Fields like that
+// are most fields, and one pass over their characters both takes and reads
+// them.
 bool load_real_value(text_io::text_afcb* file, std::span<char> buf, int& ptr, std::int32_t scale,
-                     std::int64_t& value);
+                     std::int64_t lo, std::int64_t hi, std::int64_t& value);
 
 }  // namespace coinfold::decimal

@@ -7,6 +7,7 @@
 #include <coinfold/runtime/io_exceptions.h>
 #include <coinfold/text_io/file_io.h>
 #include <coinfold/text_io/text_io_impl.h>
+#include <coinfold/text_io/text_io_take.h>
 
 namespace coinfold::decimal {
 
@@ -119,8 +120,8 @@ void load_skip(text_afcb* file) {
     }
     ch = text_io::get(file);
   } while (is_blank(ch));
-  push_back(static_cast<unsigned char>(ch), file);
-  --file->col;
+  if (!text_io::give_back(file, ch))
+    runtime::raise_exception_always(&runtime::device_error, "a-tigeau:471");
 }
 
 void load_width(text_afcb* file, field width, std::span<char> buf, int& ptr) {

@@ -5,6 +5,7 @@
 #include <coinfold/conversions/characters.h>
 #include <coinfold/conversions/img_dec.h>
 #include <coinfold/conversions/img_lld.h>
+#include <coinfold/conversions/plain_literal.h>
 #include <coinfold/runtime/exceptions.h>
 #include <coinfold/runtime/io_exceptions.h>
 
@@ -51,6 +52,24 @@ int write_image(std::int64_t count, int scale, int fore, int aft, int exp, char*
 std::from_chars_result strict_count(const char* first, const char* last, int scale,
                                     std::int64_t low, std::int64_t high,
                                     std::int64_t& count) noexcept {
+  // An amount of the common shape is read by the numeral reader when it
+  // takes the whole text and the text has the strict form: a digit after the
+  // sign and, with a point, 1 .. scale places. Its value is then the one the
+  // steps below would give; anything else, a refusal among them, goes to
+  // those steps.
+  if (scale > 0) {
+    const decimal::plain::plain_numeral r = decimal::plain::read_plain_numeral(first, last, scale);
+    if (r.outcome == decimal::plain::numeral_outcome::at_end && r.value >= low && r.value <= high) {
+      const char* d = first + (*first == '-' || *first == '+' ? 1 : 0);
+      const char* point = d;
+      while (point != last && *point != '.') ++point;
+      const std::ptrdiff_t places = point == last ? 0 : last - point - 1;
+      if (decimal::is_digit(*d) && (point == last || (places >= 1 && places <= scale))) {
+        count = r.value;
+        return {last, std::errc{}};
+      }
+    }
+  }
   const char* p = first;
   const bool minus = p != last && *p == '-';
   if (p != last && (*p == '-' || *p == '+')) ++p;

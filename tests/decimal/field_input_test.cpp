@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <coinfold/decimal/decimal_aux.h>
 #include <coinfold/decimal/float_aux.h>
@@ -593,6 +594,121 @@ TEST(FieldInput, BufferedAndCharacterStepsAgree) {
       EXPECT_EQ(read_with(source::regular_file, t, get64), read_with(source::unbuffered, t, get64));
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Every field of a file read in turn, with the counters after each, until
+// the end of the file or the first failure.
+struct step {
+  std::int64_t value = 0;
+  std::string failure;
+  int line = 0, col = 0;
+  bool operator==(const step&) const = default;
+};
+
+std::vector<step> read_all(const std::string& text, std::size_t buffer_size) {
+  coinfold::testing::temp_dir dir;
+  const std::string path = dir.file("in.txt");
+  std::FILE* w = std::fopen(path.c_str(), "w");
+  std::fwrite(text.data(), 1, text.size(), w);
+  std::fclose(w);
+  std::FILE* s = std::fopen(path.c_str(), "r");
+  std::vector<char> buffer(buffer_size);
+  if (buffer_size == 0)
+    std::setvbuf(s, nullptr, _IONBF, 0);
+  else
+    std::setvbuf(s, buffer.data(), _IOFBF, buffer_size);
+  tio::text_afcb* f = nullptr;
+  tio::open(f, tio::in_file, s);
+  std::vector<step> steps;
+  for (;;) {
+    step st;
+    try {
+      st.value = get_lld(f, 0, 2);
+    } catch (const rt::failure&) {
+      st.failure = std::string(rt::exception_message(rt::current_occurrence()));
+    }
+    st.line = tio::line(f);
+    st.col = tio::col(f);
+    steps.push_back(st);
+    if (!st.failure.empty()) break;
+  }
+  tio::close(f);
+  return steps;
+}
+
+// The stream's buffer ends at every place of every field and of the blanks
+// and lines between them: the fields that it holds whole are taken from it,
+// the others by the character steps, and the values, failures and counters
+// are those of the character steps alone.
+TEST(FieldInput, FieldsAcrossEveryBufferEdge) {
+  const std::string texts[] = {
+      "1.25 -3\n\n\t 12345.67\n+0.5 .75 1234567.89 7\n",
+      "16#FF# 1.5e2 3_000.10 2:101: 1.500000 -0.01\n 9", "  12.5\n\f 3.00 1.2_5 4.5x",
+      "99999999999999999.99 1.000000000000000000001 123456789012345678901 5._"};
+  for (const std::string& t : texts) {
+    const std::vector<step> characters = read_all(t, 0);
+    for (std::size_t size = 1; size <= 24; ++size) {
+      SCOPED_TRACE("\"" + t + "\" with a buffer of " + std::to_string(size));
+      EXPECT_EQ(read_all(t, size), characters);
+    }
+    EXPECT_EQ(read_all(t, 4096), characters);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// What a string get gave: the value, or the failure, and last.
+template <class F>
+std::string string_get(F&& get, std::string_view text, int& last) {
+  try {
+    return std::to_string(get(text, last));
+  } catch (const rt::failure&) {
+    return std::string(rt::exception_message(rt::current_occurrence()));
+  }
+}
+
+// A plain numeral at the start of a string is read in place; a blank before
+// the same text sends it through the skip and the scan, which must give the
+// same value or failure, with last one further on. Every text of up to
+// five characters of digits, points, signs, blanks, underscores and
+// exponents.
+TEST(FieldInput, StringsReadInPlaceAsAfterABlank) {
+  constexpr std::string_view alphabet = "05.-_ e";
+  int compared = 0;
+  for (std::size_t length = 1; length <= 5; ++length) {
+    std::vector<std::size_t> at(length, 0);
+    std::string text(length + 1, ' ');
+    for (;;) {
+      for (std::size_t k = 0; k < length; ++k) text[k + 1] = alphabet[at[k]];
+      const std::string_view blank_first(text);
+      const std::string_view in_place = blank_first.substr(1);
+      for (int scale : {0, 2}) {
+        auto dec = [&](std::string_view s, int& l) { return gets_dec(s, l, scale); };
+        auto lld = [&](std::string_view s, int& l) { return gets_lld(s, l, scale); };
+        int last_in_place = -7, last_blank_first = -7;
+        EXPECT_EQ(string_get(dec, in_place, last_in_place),
+                  string_get(dec, blank_first, last_blank_first))
+            << '"' << in_place << "\" scale " << scale;
+        EXPECT_EQ(last_in_place == -7 ? -7 : last_in_place + 1, last_blank_first) << in_place;
+        last_in_place = last_blank_first = -7;
+        EXPECT_EQ(string_get(lld, in_place, last_in_place),
+                  string_get(lld, blank_first, last_blank_first))
+            << '"' << in_place << "\" scale " << scale;
+        EXPECT_EQ(last_in_place == -7 ? -7 : last_in_place + 1, last_blank_first) << in_place;
+        ++compared;
+      }
+      std::size_t k = 0;
+      while (k < length && ++at[k] == alphabet.size()) at[k++] = 0;
+      if (k == length) break;
+    }
+  }
+  EXPECT_EQ(compared, 2 * (7 + 49 + 343 + 2401 + 16807));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <coinfold/conversions/exn_llf.h>
+#include <coinfold/conversions/plain_literal.h>
 #include <coinfold/conversions/val_dec.h>
 #include <coinfold/conversions/val_lld.h>
 #include <coinfold/conversions/val_real.h>
@@ -625,6 +626,108 @@ TEST_F(PlainAgreement, RandomShortTextsUnderRandomLimits) {
     expect_agree_in_block(t, p, max, pick(-1, 19));
   }
   EXPECT_EQ(checked, 300000);
+}
+
+// The one reader of plain numerals over every short text of digits, points,
+// signs and the characters that continue a literal (up to six of them), and
+// of digits and points alone (up to ten, past the eight of one word), each
+// in a block of exactly its size, so that the sanitizer build sees a read
+// past it. The word at a time gives what the loop gives; a numeral read
+// before the end of its characters is decided: with one more character
+// after them it is read the same (and so with any more).
+TEST(PlainNumeral, OneReaderDecidesWhatItReads) {
+  using plain::numeral_outcome;
+  auto same = [](const plain::plain_numeral& a, const plain::plain_numeral& b) {
+    return a.outcome == b.outcome && a.length == b.length &&
+           (a.outcome == numeral_outcome::refused || a.value == b.value);
+  };
+  int read = 0, at_end = 0;
+  const struct {
+    std::string_view alphabet;
+    std::size_t longest;
+  } sets[] = {{"07.-_e x", 6}, {"05.", 10}};
+  for (const auto& set : sets) {
+    for (std::size_t length = 0; length <= set.longest; ++length) {
+      std::vector<std::size_t> at(length, 0);
+      const auto block = std::make_unique<char[]>(length + 1);
+      for (;;) {
+        for (std::size_t k = 0; k < length; ++k) block[k] = set.alphabet[at[k]];
+        const char* first = block.get();
+        const std::string_view text(first, length);
+        for (int scale : {0, 2, 18}) {
+          const auto r = plain::read_plain_numeral(first, first + length, scale);
+          if (!same(r, plain::read_plain_numeral_loop(first, first + length, scale)))
+            ADD_FAILURE() << '"' << text << "\" scale " << scale
+                          << ": the word and the loop differ";
+          if (r.outcome == numeral_outcome::read) ++read;
+          if (r.outcome == numeral_outcome::at_end) {
+            ++at_end;
+            EXPECT_EQ(r.length, length) << text;
+          }
+          if (length > 0) {
+            const auto shorter = plain::read_plain_numeral(first, first + length - 1, scale);
+            if (shorter.outcome == numeral_outcome::read && !same(shorter, r))
+              ADD_FAILURE() << '"' << text << "\" scale " << scale << ": \""
+                            << text.substr(0, length - 1) << "\" was read otherwise";
+          }
+        }
+        std::size_t k = 0;
+        while (k < length && ++at[k] == set.alphabet.size()) at[k++] = 0;
+        if (k == length) break;
+      }
+    }
+  }
+  EXPECT_GT(read, 100000);
+  EXPECT_GT(at_end, 10000);
+}
+
+// What the reader refuses, and what it reads, at the edges of its class.
+TEST(PlainNumeral, Cases) {
+  using plain::numeral_outcome;
+  struct row {
+    std::string_view text;
+    int scale;
+    numeral_outcome outcome;
+    std::int64_t value;
+    int end;
+  };
+  constexpr auto read = numeral_outcome::read, at_end = numeral_outcome::at_end,
+                 refused = numeral_outcome::refused;
+  const row rows[] = {
+      {"1234.56\n", 2, read, 123456, 7},
+      {"1234.56", 2, at_end, 123456, 7},
+      {"-0.01;", 2, read, -1, 5},
+      {"+.5 ", 2, read, 50, 3},
+      {"5. ", 2, read, 500, 2},
+      {"1.500000000000000000000 ", 2, read, 150, 23},
+      {"000000000000000000000012.5 ", 1, read, 125, 26},
+      {"1152921504606846976 ", 0, read, std::int64_t{1} << 60, 19},
+      {"1152921504606846977 ", 0, refused, 0, 0},
+      {"115292150460684697.7 ", 1, refused, 0, 0},
+      {"1.005 ", 2, refused, 0, 0},
+      {"1.5 ", -1, refused, 0, 0},
+      {"1.5 ", 19, refused, 0, 0},
+      {"1_000 ", 2, refused, 0, 0},
+      {"1.5_0 ", 2, refused, 0, 0},
+      {"16#FF# ", 0, refused, 0, 0},
+      {"2:1: ", 0, refused, 0, 0},
+      {"1e3 ", 0, refused, 0, 0},
+      {"1.5E3 ", 2, refused, 0, 0},
+      {"5.e3 ", 2, refused, 0, 0},
+      {". ", 2, refused, 0, 0},
+      {"- 1", 2, refused, 0, 0},
+      {" 1", 2, refused, 0, 0},
+      {"", 2, refused, 0, 0},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(std::string(r.text));
+    const plain::plain_numeral got =
+        plain::read_plain_numeral(r.text.data(), r.text.data() + r.text.size(), r.scale);
+    EXPECT_EQ(got.outcome, r.outcome);
+    if (r.outcome == refused) continue;
+    EXPECT_EQ(got.value, r.value);
+    EXPECT_EQ(got.length, static_cast<std::uint32_t>(r.end));
+  }
 }
 
 }  // namespace

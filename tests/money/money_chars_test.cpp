@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <random>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include <coinfold/money/chars.h>
 #include <coinfold/money/dollars.h>
@@ -336,6 +338,62 @@ TEST(MoneyParseStrict, ParseKeepsTheLiteralScan) {
     EXPECT_EQ(dollars::parse(c.text).count(), c.count);
     expect_from_chars<dollars>(c.text, bad, c.refused_at, 0);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The strict rule written out plainly: [sign] digits [point 1 .. scale
+// places], the whole text, and the count it spells at scale.
+bool strict_model(std::string_view t, int scale, std::int64_t& count) {
+  std::size_t i = 0;
+  const bool minus = i < t.size() && t[i] == '-';
+  if (i < t.size() && (t[i] == '-' || t[i] == '+')) ++i;
+  std::int64_t n = 0;
+  std::size_t digits = 0;
+  for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i, ++digits) n = n * 10 + (t[i] - '0');
+  if (digits == 0) return false;
+  int places = 0;
+  if (i < t.size() && t[i] == '.') {
+    for (++i; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i, ++places) n = n * 10 + (t[i] - '0');
+    if (places == 0 || places > scale) return false;
+  }
+  if (i != t.size()) return false;
+  for (; places < scale; ++places) n *= 10;
+  count = minus ? -n : n;
+  return true;
+}
+
+// Every text of up to seven characters of digits, points, signs and a
+// letter, in a block of exactly its size: from_chars reads an amount
+// exactly when the plain rule does and its count lies in the type's range,
+// with the same count, whichever way it takes.
+TEST(MoneyChars, FromCharsIsTheStrictRuleOnEveryShortText) {
+  constexpr std::string_view alphabet = "09.-+x";
+  int read = 0;
+  for (std::size_t length = 0; length <= 7; ++length) {
+    std::vector<std::size_t> at(length, 0);
+    const auto block = std::make_unique<char[]>(length + 1);
+    for (;;) {
+      for (std::size_t k = 0; k < length; ++k) block[k] = alphabet[at[k]];
+      const std::string_view t(block.get(), length);
+      std::int64_t expected = 0;
+      const bool valid = strict_model(t, 2, expected) && expected >= 0 && expected <= 10'000'000;
+      dollars d = dollars::from_count(7);
+      const auto r = money::from_chars(t.data(), t.data() + t.size(), d);
+      EXPECT_EQ(r.ec == std::errc{}, valid) << '"' << t << '"';
+      if (valid && r.ec == std::errc{}) {
+        ++read;
+        EXPECT_EQ(d.count(), expected) << '"' << t << '"';
+        EXPECT_EQ(r.ptr, t.data() + t.size());
+      }
+      std::size_t k = 0;
+      while (k < length && ++at[k] == alphabet.size()) at[k++] = 0;
+      if (k == length) break;
+    }
+  }
+  EXPECT_GT(read, 500);
 }
 
 }  // namespace
