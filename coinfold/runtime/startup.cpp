@@ -36,8 +36,9 @@ COINFOLD_IN_PLACE void report_in_place() noexcept {
   unhandled_fault_terminate_in_place();
 }
 
+// The standard descriptors were reserved before the program's static
+// initializers ran (platform/process.h).
 void initialize() {
-  platform::reserve_standard_descriptors();
   platform::init_float();
   detail::report_in_place = report_in_place;
   install_SEH_handler();
