@@ -68,9 +68,51 @@ int write_image(std::int64_t count, int scale, int fore, int aft, int exp, char*
 
 // The text is checked whole first, so that a refusal names the first
 // character that cannot belong whatever its value; the count follows.
+namespace {
+
+// The common text in one pass: digits with a point and at most Scale
+// places, Scale 1 or more, and no more than 19 digits with the places made
+// up to Scale, so that the count cannot pass the word. False for any other
+// text, which the full check then reads.
+bool common_count(const char* first, const char* last, int scale, std::int64_t low,
+                  std::int64_t high, std::int64_t& count, std::from_chars_result& r) noexcept {
+  if (scale <= 0 || scale > 18) return false;
+  const char* p = first;
+  const bool minus = p != last && *p == '-';
+  if (p != last && (*p == '-' || *p == '+')) ++p;
+  const char* const integer = p;
+  std::uint64_t magnitude = 0;
+  // Past 19 digits the magnitude wraps, and the text goes to the full check.
+  while (p != last && is_digit(*p)) magnitude = magnitude * 10 + static_cast<unsigned>(*p++ - '0');
+  if (p == integer || (p - integer) + scale > 19) return false;
+  int places = 0;
+  if (p != last) {
+    if (*p != '.') return false;
+    ++p;
+    for (; p != last && places < scale && is_digit(*p); ++places)
+      magnitude = magnitude * 10 + static_cast<unsigned>(*p++ - '0');
+    if (places == 0 || p != last) return false;
+  }
+  for (; places < scale; ++places) magnitude *= 10;
+  const std::uint64_t limit = minus ? (low < 0 ? 0 - static_cast<std::uint64_t>(low) : 0)
+                                    : (high > 0 ? static_cast<std::uint64_t>(high) : 0);
+  const std::int64_t value =
+      minus ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+  if (magnitude > limit || value < low || value > high) {
+    r = {last, std::errc::result_out_of_range};
+    return true;
+  }
+  count = value;
+  r = {last, std::errc{}};
+  return true;
+}
+
+}  // namespace
+
 std::from_chars_result strict_count(const char* first, const char* last, int scale,
                                     std::int64_t low, std::int64_t high,
                                     std::int64_t& count) noexcept {
+  if (std::from_chars_result r; common_count(first, last, scale, low, high, count, r)) return r;
   const char* p = first;
   const bool minus = p != last && *p == '-';
   if (p != last && (*p == '-' || *p == '+')) ++p;
