@@ -255,9 +255,13 @@ TEST(FaultProcessNoSanitize, UnhandledFaultIsReportedUnderItsName) {
   check_runs(runs);
 }
 
-// Once start has returned, the fault is the platform's again.
+// Once start has returned, the fault is the platform's again, or the
+// program's when it had set an action of its own before start; so is a
+// fault signal another process sends.
 TEST(FaultProcessNoSanitize, FaultAfterStartReturnsTakesDefaultAction) {
-  const expected_run runs[] = {{"after_return", -1, SIGSEGV, "", ""}};
+  const expected_run runs[] = {{"after_return", -1, SIGSEGV, "", ""},
+                               {"after_return_sent", -1, SIGSEGV, "", ""},
+                               {"after_return_own_action", 3, 0, "own action\n", ""}};
   check_runs(runs);
 }
 

@@ -13,6 +13,7 @@
 #include <ucontext.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -165,6 +166,24 @@ bool installed = false;
 struct sigaction previous_actions[signal_count];
 stack_t previous_stack;
 
+// Set when the handlers are retired: they stay registered, so that ending
+// the process costs no system call, and the first fault that arrives puts
+// back the actions found at installation and meets them.
+std::atomic<bool> retired{false};
+
+// A fault the processor raised comes again when the handler returns, at
+// the same instruction, and then meets the action put back; a signal sent
+// by a process, or a trap, which is reported after its instruction, is sent
+// again, blocked until the handler returns.
+void give_back(int signo, const siginfo_t& info) {
+  for (std::size_t i = 0; i < signal_count; ++i)
+    sigaction(fault_signals[i], &previous_actions[i], nullptr);
+  installed = false;
+  the_handler = nullptr;
+  retired.store(false, std::memory_order_relaxed);
+  if (info.si_code <= 0 || signo == SIGTRAP) raise(signo);
+}
+
 // Exception flags as the x87 status word and MXCSR both lay them out.
 constexpr unsigned invalid_flag = 0x01;
 constexpr unsigned denormal_flag = 0x02;
@@ -244,6 +263,10 @@ void take_default_action(int signo) {
 }
 
 void on_fault(int signo, siginfo_t* info, void* raw_context) {
+  if (retired.load(std::memory_order_relaxed)) {
+    give_back(signo, *info);
+    return;
+  }
 #if defined(__x86_64__)
   // Alignment checking survives signal delivery, and neither this handler
   // nor the unwinder is written for it.
@@ -274,6 +297,7 @@ void on_fault(int signo, siginfo_t* info, void* raw_context) {
 
 void install_fault_handlers(fault_handler handler) {
   the_handler = handler;
+  retired.store(false, std::memory_order_relaxed);
   if (installed) return;
   installed = true;
   if (!find_main_stack()) find_own_stack();
@@ -329,7 +353,12 @@ void release_thread() noexcept {
   stack_high = 0;
 }
 
+void retire_fault_handlers() noexcept {
+  if (installed) retired.store(true, std::memory_order_relaxed);
+}
+
 void remove_fault_handlers() noexcept {
+  retired.store(false, std::memory_order_relaxed);
   if (!installed) return;
   installed = false;
   for (std::size_t i = 0; i < signal_count; ++i)
