@@ -6,3 +6,5 @@ target_link_libraries(accumulate_bench PRIVATE coinfold_program)
 # two lines.
 enable_language(C)
 add_executable(whole_peer whole_peer.c)
+# The floor under both: the process started and ended, the bytes written with one write.
+add_executable(minimal_write minimal_write.c)

@@ -146,6 +146,10 @@ def pair_table(results):
         speed = 1 / w["own_per_peer"]
         rows.append(f"| {what} | {w['own_ms']:.2f} ms | {peer_text}: {w['peer_ms']:.2f} ms | "
                     f"{times_text(speed)} | {target_text(target)} | {met_text(speed, target)} |")
+        if "floor_ms" in w:
+            rows.append(f"| the same, against its floor | {w['own_ms']:.2f} ms | "
+                        f"a C process that only writes the same bytes with one `write`: "
+                        f"{w['floor_ms']:.2f} ms | {times_text(1 / w['own_per_floor'])} | | |")
     return "\n".join(rows)
 
 

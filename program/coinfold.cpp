@@ -6,9 +6,20 @@
 namespace coinfold::money {
 
 void accumulate(dollars& total, dollars three_pennies, std::int32_t times) {
+  // The sums are carried in a copy, which goes back into total when the
+  // loop ends or a check fails, so that a failure still leaves total at the
+  // last sum stored: total itself, which the failure's handlers may see,
+  // would make each addition wait for the last one's trip through memory.
+  struct store_back {
+    dollars& to;
+    const dollars& from;
+    ~store_back() { to = from; }
+  };
+  dollars running = total;
+  const store_back back{total, running};
   // Counted from 0 so that times may be the largest int32.
   for (std::int32_t done = 0; done < times; ++done)
-    total.store(total + three_pennies, {"coinfold", 14});
+    running.store(running + three_pennies, {"coinfold", 14});
 }
 
 void coinfold() {

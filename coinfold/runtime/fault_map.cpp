@@ -87,8 +87,10 @@ void install_SEH_handler() {
   platform::install_fault_handlers(SEH_error_handler);
 }
 
+// The process ends soon after, so the handlers are retired rather than
+// removed: the removal's system calls are left to a fault that needs them.
 void remove_SEH_handler() noexcept {
-  platform::remove_fault_handlers();
+  platform::retire_fault_handlers();
 }
 
 }  // namespace coinfold::runtime

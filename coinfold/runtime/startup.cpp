@@ -27,8 +27,8 @@ char** saved_envp = nullptr;
 int handler_installed = 0;
 bool units_initialized = false;
 
-using elaboration = void (*)();
-constinit elaboration elaborations[static_cast<int>(unit_slot::count)] = {};
+using unit_initialization = void (*)();
+constinit unit_initialization unit_initializations[static_cast<int>(unit_slot::count)] = {};
 
 // A fault that may not unwind, unhandled: reported where it happened.
 COINFOLD_IN_PLACE void report_in_place() noexcept {
@@ -36,8 +36,9 @@ COINFOLD_IN_PLACE void report_in_place() noexcept {
   unhandled_fault_terminate_in_place();
 }
 
+// The standard descriptors were reserved before the program's static
+// initializers ran (platform/process.h).
 void initialize() {
-  platform::reserve_standard_descriptors();
   platform::init_float();
   detail::report_in_place = report_in_place;
   install_SEH_handler();
@@ -161,12 +162,12 @@ void moxinit() {
   initialize_exception_table();
   initialize_io_exceptions();
   detail::arm_shutdown();
-  for (auto elaborate : elaborations)
-    if (elaborate) elaborate();
+  for (auto initialize_unit : unit_initializations)
+    if (initialize_unit) initialize_unit();
 }
 
-void register_elaboration(unit_slot slot, void (*elaborate)()) noexcept {
-  elaborations[static_cast<int>(slot)] = elaborate;
+void register_unit_initialization(unit_slot slot, void (*initialize_unit)()) noexcept {
+  unit_initializations[static_cast<int>(slot)] = initialize_unit;
 }
 
 int arg_count() noexcept {

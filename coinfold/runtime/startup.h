@@ -44,7 +44,7 @@ void moxinit();
 // after those of the units it needs. Registering twice replaces the earlier
 // procedure.
 enum class unit_slot { first, second, third, count };
-void register_elaboration(unit_slot slot, void (*elaborate)()) noexcept;
+void register_unit_initialization(unit_slot slot, void (*initialize_unit)()) noexcept;
 
 // Command line and environment. An index outside
 // 0 .. count - 1 raises constraint_error (index check).

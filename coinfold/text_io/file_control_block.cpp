@@ -17,12 +17,14 @@ class afcb_collection final : public runtime::finalizable {
 
 afcb_collection collection;
 
-void elaborate() {
+void initialize_unit() {
   runtime::register_for_shutdown(collection, runtime::final_link::single);
 }
 
 struct registration {
-  registration() noexcept { runtime::register_elaboration(runtime::unit_slot::first, elaborate); }
+  registration() noexcept {
+    runtime::register_unit_initialization(runtime::unit_slot::first, initialize_unit);
+  }
 } const registered;
 
 }  // namespace

@@ -50,12 +50,14 @@ class file_io_clean_up_type final : public runtime::finalizable {
 
 file_io_clean_up_type file_io_clean_up_object;
 
-void elaborate() {
+void initialize_unit() {
   runtime::register_for_shutdown(file_io_clean_up_object, runtime::final_link::single);
 }
 
 struct registration {
-  registration() noexcept { runtime::register_elaboration(runtime::unit_slot::second, elaborate); }
+  registration() noexcept {
+    runtime::register_unit_initialization(runtime::unit_slot::second, initialize_unit);
+  }
 } const registered;
 
 std::string_view stored(const char* s, std::size_t length) noexcept {

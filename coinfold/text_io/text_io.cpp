@@ -81,7 +81,7 @@ void fill_standard(text_afcb& block, std::FILE* stream, const char* name, std::s
   impl::attach_window(&block);
 }
 
-void elaborate() {
+void initialize_unit() {
   standard_in_afcb = text_afcb{};
   standard_out_afcb = text_afcb{};
   standard_err_afcb = text_afcb{};
@@ -100,7 +100,9 @@ void elaborate() {
 }
 
 struct registration {
-  registration() noexcept { runtime::register_elaboration(runtime::unit_slot::third, elaborate); }
+  registration() noexcept {
+    runtime::register_unit_initialization(runtime::unit_slot::third, initialize_unit);
+  }
 } const registered;
 
 }  // namespace

@@ -218,6 +218,12 @@ TEST(MoneyFromChars, OtherScalesAndRanges) {
   expect_from_chars<word64>("-92233720368547758.09", range, 21, 0);
   expect_from_chars<word64>("92233720368547758.08", range, 20, 0);
   expect_from_chars<word64>("184467440737095516.16", range, 21, 0);
+  // The most digits a count takes without a test on each (19 with the
+  // places), past the word's end, and one digit more, which passes 2^64.
+  expect_from_chars<word64>("-99999999999999999.99", range, 21, 0);
+  expect_from_chars<word64>("99999999999999999.9", range, 19, 0);
+  expect_from_chars<word64>("999999999999999999.99", range, 21, 0);
+  expect_from_chars<word64>("00000000000000000000000.01", ok, 26, 1);
   expect_from_chars<ledger>("-90000000000000000.00", ok, 21, -9'000'000'000'000'000'000);
   expect_from_chars<ledger>("90000000000000000.01", range, 20, 0);
 }

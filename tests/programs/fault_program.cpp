@@ -3,6 +3,7 @@
 // null, the divisor zero or the recursion endless.
 #include <fenv.h>
 #include <sys/mman.h>
+#include <unistd.h>
 #if defined(__x86_64__)
 #include <xmmintrin.h>
 #endif
@@ -405,6 +406,8 @@ constexpr scenario_entry scenarios[] = {
     {"handled", handled},
     {"fault_at_shutdown", fault_at_shutdown},
     {"after_return", after_return},
+    {"after_return_sent", after_return},
+    {"after_return_own_action", after_return},
     {"traceback", traceback},
     {"overflow_in_nothrow_code", overflow_in_nothrow_code},
     {"handled_across_frames", handled_across_frames},
@@ -420,11 +423,26 @@ void scenario() {
   rt::set_exit_status(2);
 }
 
+// The program's own action for SIGSEGV, set before start.
+void own_action(int) {
+  static const char text[] = "own action\n";
+  if (write(1, text, sizeof text - 1) < 0) _exit(4);
+  _exit(3);
+}
+
 }  // namespace
 
 int main(int argc, char** argv, char** envp) {
+  const std::string_view name = argc > 1 ? argv[1] : "";
+  if (name == "after_return_own_action") {
+    struct sigaction action = {};
+    action.sa_handler = own_action;
+    sigaction(SIGSEGV, &action, nullptr);
+  }
   const int status = rt::start(argc, argv, envp, scenario);
-  // The run time is gone: this fault is the platform's own business.
-  if (argc > 1 && std::string_view(argv[1]) == "after_return") odd_below_readable();
+  // The run time is gone: this fault, or this signal, is the platform's own
+  // business, or the program's.
+  if (name == "after_return_sent") raise(SIGSEGV);
+  if (name.starts_with("after_return")) odd_below_readable();
   return status;
 }

@@ -116,6 +116,28 @@ TEST(FaultProcess, StackOverflowWithFramesOfAnySize) {
   }
 }
 
+// The main thread's stack reaches as far as its limit, which the program
+// is given by whoever starts it: an overflow is found under a limit far
+// below the usual one and under one far above it. A limit the shell may
+// not set skips the row.
+TEST(FaultProcess, StackOverflowUnderAnyStackLimit) {
+  for (const char* limit_kib : {"1024", "65536"}) {
+    for (const char* scenario : {"overflow_framed_64", "overflow_inlined_65536"}) {
+      SCOPED_TRACE(std::string(limit_kib) + " KiB, " + scenario);
+      const auto r = coinfold::testing::run_process(
+          "/bin/sh", {"-c",
+                      std::string("ulimit -s ") + limit_kib + " 2>/dev/null || exit 77; exec " +
+                          coinfold::testing::launcher() + "\"$0\" \"$1\"",
+                      PROGRAM_fault_program, scenario});
+      if (r.status == 77) GTEST_SKIP() << "the shell may not set the stack limit " << limit_kib;
+      EXPECT_EQ(r.signal, 0);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err, stack_overflow);
+    }
+  }
+}
+
 TEST(FaultProcess, FramesBetweenFaultAndHandlerCleanUp) {
   const expected_run runs[] = {
       {"cleanup", 1, 0, frames_cleaned_up, access_violation},
@@ -233,9 +255,13 @@ TEST(FaultProcessNoSanitize, UnhandledFaultIsReportedUnderItsName) {
   check_runs(runs);
 }
 
-// Once start has returned, the fault is the platform's again.
+// Once start has returned, the fault is the platform's again, or the
+// program's when it had set an action of its own before start; so is a
+// fault signal another process sends.
 TEST(FaultProcessNoSanitize, FaultAfterStartReturnsTakesDefaultAction) {
-  const expected_run runs[] = {{"after_return", -1, SIGSEGV, "", ""}};
+  const expected_run runs[] = {{"after_return", -1, SIGSEGV, "", ""},
+                               {"after_return_sent", -1, SIGSEGV, "", ""},
+                               {"after_return_own_action", 3, 0, "own action\n", ""}};
   check_runs(runs);
 }
 

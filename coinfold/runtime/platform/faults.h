@@ -65,6 +65,11 @@ void release_thread() noexcept;
 
 // Puts back the signal actions and the alternate stack found at installation.
 void remove_fault_handlers() noexcept;
+// The same without a system call: the handlers stay registered but map no
+// fault any more, and the first fault to arrive puts back the actions found
+// at installation and takes them as if they had never been changed (the
+// alternate stack stays). Installing again undoes it.
+void retire_fault_handlers() noexcept;
 
 // Whether one byte at address can be read; never faults. False too when the
 // kernel cannot be asked.

@@ -6,13 +6,17 @@
 #include <link.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/auxv.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <ucontext.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 
 #include <coinfold/runtime/platform/faults.h>
@@ -40,6 +44,10 @@ fault_handler the_handler = nullptr;
 constexpr std::uintptr_t stack_gap = 1024 * 1024;
 constinit thread_local std::uintptr_t stack_low = 0;
 constinit thread_local std::uintptr_t stack_high = 0;
+// On the main thread only the top is found at installation; the stack may
+// grow down to the limit, which is read when a fault arrives, since it can
+// change while the program runs.
+constinit thread_local bool low_from_limit = false;
 
 // A prepared thread's alternate stack, mapped with an inaccessible page
 // below it; null on the installing thread, which has the static one.
@@ -59,9 +67,45 @@ void find_own_stack() {
   pthread_attr_destroy(&attr);
 }
 
-std::uintptr_t stack_top_of(std::uintptr_t stack_pointer) {
-  return stack_pointer >= stack_low && stack_pointer < stack_high ? stack_high : 0;
+// The system lays the name the program was started by at the very top of
+// the main thread's stack, ended by one null pointer, so the page end after
+// it is the stack's top: found without reading the process's memory map,
+// which is what asking the thread library for the main thread's stack
+// costs. Taken only when the calling frame lies within reach below that
+// top; every other thread's stack is mapped far lower, at least 128 MiB
+// below, so another installing thread finds its stack the general way.
+bool find_main_stack() {
+  constexpr std::uintptr_t main_reach = 64 * 1024 * 1024;
+  const auto name = getauxval(AT_EXECFN);
+  std::uintptr_t page = getauxval(AT_PAGESZ);
+  if (name == 0 || page == 0 || (page & (page - 1)) != 0) return false;
+  const std::uintptr_t name_end = name + std::strlen(reinterpret_cast<const char*>(name)) + 1;
+  const std::uintptr_t top = (name_end + page - 1) & ~(page - 1);
+  const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  if (here >= top || top - here > main_reach) return false;
+  stack_high = top;
+  stack_low = 0;
+  low_from_limit = true;
+  return true;
 }
+
+// The lowest point the main thread's stack may reach with its gap: the
+// limit is asked of the kernel itself, which is safe in a signal handler.
+// Without a limit, anything below the top counts.
+std::uintptr_t main_stack_low() {
+  rlimit limit = {};
+  if (syscall(SYS_prlimit64, 0, RLIMIT_STACK, nullptr, &limit) != 0 ||
+      limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur + stack_gap >= stack_high)
+    return 0;
+  return stack_high - limit.rlim_cur - stack_gap;
+}
+
+std::uintptr_t stack_top_of(std::uintptr_t stack_pointer) {
+  if (stack_pointer >= stack_high) return 0;
+  const std::uintptr_t low = low_from_limit ? main_stack_low() : stack_low;
+  return stack_pointer >= low ? stack_high : 0;
+}
+
 // The executable code of the C library and of the object that provides
 // malloc (the same, unless another allocator stands in). Found once at
 // installation; the handler only compares addresses. When either is linked
@@ -121,6 +165,24 @@ bool is_system_code(std::uintptr_t address) {
 bool installed = false;
 struct sigaction previous_actions[signal_count];
 stack_t previous_stack;
+
+// Set when the handlers are retired: they stay registered, so that ending
+// the process costs no system call, and the first fault that arrives puts
+// back the actions found at installation and meets them.
+std::atomic<bool> retired{false};
+
+// A fault the processor raised comes again when the handler returns, at
+// the same instruction, and then meets the action put back; a signal sent
+// by a process, or a trap, which is reported after its instruction, is sent
+// again, blocked until the handler returns.
+void give_back(int signo, const siginfo_t& info) {
+  for (std::size_t i = 0; i < signal_count; ++i)
+    sigaction(fault_signals[i], &previous_actions[i], nullptr);
+  installed = false;
+  the_handler = nullptr;
+  retired.store(false, std::memory_order_relaxed);
+  if (info.si_code <= 0 || signo == SIGTRAP) raise(signo);
+}
 
 // Exception flags as the x87 status word and MXCSR both lay them out.
 constexpr unsigned invalid_flag = 0x01;
@@ -201,6 +263,10 @@ void take_default_action(int signo) {
 }
 
 void on_fault(int signo, siginfo_t* info, void* raw_context) {
+  if (retired.load(std::memory_order_relaxed)) {
+    give_back(signo, *info);
+    return;
+  }
 #if defined(__x86_64__)
   // Alignment checking survives signal delivery, and neither this handler
   // nor the unwinder is written for it.
@@ -231,9 +297,10 @@ void on_fault(int signo, siginfo_t* info, void* raw_context) {
 
 void install_fault_handlers(fault_handler handler) {
   the_handler = handler;
+  retired.store(false, std::memory_order_relaxed);
   if (installed) return;
   installed = true;
-  find_own_stack();
+  if (!find_main_stack()) find_own_stack();
   find_system_code();
 
   stack_t stack = {};
@@ -253,7 +320,8 @@ void install_fault_handlers(fault_handler handler) {
 
 bool prepare_thread() noexcept {
   if (thread_alt_mapping) return true;
-  find_own_stack();
+  // The installing thread knows its stack already.
+  if (stack_high == 0) find_own_stack();
   // A thread that has an alternate stack already, the installing one among
   // them, keeps it.
   stack_t current = {};
@@ -285,7 +353,12 @@ void release_thread() noexcept {
   stack_high = 0;
 }
 
+void retire_fault_handlers() noexcept {
+  if (installed) retired.store(true, std::memory_order_relaxed);
+}
+
 void remove_fault_handlers() noexcept {
+  retired.store(false, std::memory_order_relaxed);
   if (!installed) return;
   installed = false;
   for (std::size_t i = 0; i < signal_count; ++i)

@@ -26,10 +26,19 @@ void set_float_control(std::uint16_t word) noexcept {
 
 // An exception flag set under a control word that unmasks it makes the
 // next waiting x87 instruction trap, the loads of a new environment among
-// them: the flags are cleared first, by an instruction that does not wait.
+// them: the reset is made by instructions that do not wait. fninit gives the
+// x87 unit its reset state (the word 0x037F, flags and registers cleared)
+// and the MXCSR is loaded with its own; on x86-64 that is the C library's
+// default environment, set here without the maths library, which a program
+// would otherwise load at start-up for this call alone.
 void init_float() noexcept {
+#if defined(__x86_64__)
+  constexpr std::uint32_t sse_reset = 0x1F80;
+  asm volatile("fninit\n\tldmxcsr %0" : : "m"(sse_reset) : "memory");
+#else
   asm volatile("fnclex" ::: "memory");
   std::fesetenv(FE_DFL_ENV);
+#endif
   set_float_control(reset_word);
 }
 

@@ -25,7 +25,8 @@ void reset_float_control() noexcept;
 // place of standard input, for reading in place of standard output and
 // error. Reads and writes on a closed standard stream then fail as they do
 // on a closed descriptor, and no file the program opens later is given one
-// of these numbers.
+// of these numbers. Done once, by a constructor of this unit that runs
+// before the program's own static initializers.
 void reserve_standard_descriptors() noexcept;
 
 // The C library's current environment table, ended by a null entry.

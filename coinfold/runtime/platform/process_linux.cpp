@@ -1,5 +1,6 @@
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,12 +14,18 @@ extern char** environ;
 namespace coinfold::runtime::platform {
 
 void reserve_standard_descriptors() noexcept {
-  // open gives the lowest free number, so taking them in order fills
-  // exactly the closed ones. The stand-ins are not passed on to programs
-  // this one starts: those see the descriptor closed, as this one was given
-  // it. Should /dev/null be missing, the descriptor stays closed.
+  // One poll tells which of the three are closed: the kernel marks a closed
+  // descriptor invalid and never waits with a timeout of 0. open gives the
+  // lowest free number, so taking them in order fills exactly the closed
+  // ones. The stand-ins are not passed on to programs this one starts:
+  // those see the descriptor closed, as this one was given it. Should
+  // /dev/null be missing, the descriptor stays closed.
+  pollfd standard[3] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
+  const bool polled = poll(standard, 3, 0) >= 0;
   for (int fd = 0; fd <= 2; ++fd) {
-    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const bool closed = polled ? (standard[fd].revents & POLLNVAL) != 0
+                               : fcntl(fd, F_GETFD) == -1 && errno == EBADF;
+    if (!closed) continue;
     const int flags = (fd == 0 ? O_WRONLY : O_RDONLY) | O_CLOEXEC;
     const int stand_in = open("/dev/null", flags);
     if (stand_in != -1 && stand_in != fd) {
@@ -33,9 +40,10 @@ namespace {
 // Run before the program's own static initializers: with the first
 // priority open to a program, ahead of every initializer of the
 // executable that uses no priority, so that a file one of them opens
-// cannot take the number of a closed standard descriptor. start reserves
-// them again, for a descriptor closed after this ran. This file is linked
-// into every program that calls start.
+// cannot take the number of a closed standard descriptor. Once is enough:
+// a standard descriptor closed after this is the program's own doing. This
+// file is linked into every program that calls start, which takes the
+// environment from it.
 [[gnu::constructor(101)]] void reserve_before_initializers() {
   reserve_standard_descriptors();
 }
