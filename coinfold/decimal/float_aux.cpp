@@ -134,7 +134,7 @@ struct literal_extent {
                                                  std::int32_t scale, std::int64_t lo,
                                                  std::int64_t hi, bool& plain,
                                                  std::int64_t& value) {
-  const auto used = static_cast<std::size_t>(ptr + 1);
+  const auto used = static_cast<std::size_t>(ptr) + 1;
   if (used > buf.size()) return false;
   literal_extent extent{scale, buf.size() - used};
   const std::string_view field = text_io::take_buffered_field(file, extent);
