@@ -154,10 +154,10 @@ plain_numeral read_plain_numeral_loop(const char* first, const char* last,
 
 // Leaves the control word in the reset state as every scan does, for a
 // value read without a floating-point step (so that no setting of the unit
-// could change it), and gives the value back. Each scanner calls this last,
-// out of line, so that the registers its call needs are saved only here.
+// could change it), and gives the value back. The check is a store of the
+// control word, inline; only a difference makes the call.
 template <class Int>
-[[gnu::noinline]] Int reset_control(Int value) {
+[[gnu::always_inline]] inline Int reset_control(Int value) {
   if (runtime::float_control() != runtime::reset_float_control_word) [[unlikely]]
     runtime::reset_float_control_fully();
   return value;
