@@ -69,12 +69,24 @@ constexpr std::uint64_t each_byte = 0x0101010101010101;
 enum class numeral_outcome : std::uint8_t { read, at_end, refused };
 
 // Sixteen bytes, so that it comes back in two registers. The numeral ends
-// length characters after first.
+// length characters after first. For a numeral read (read or at_end), its
+// shape as well, for a caller that holds a stricter form: point, whether it
+// has a point; whole, whether a digit stands before the point (or the end);
+// places, the digits after the point, trailing zeros among them, 255 for
+// 255 or more.
 struct plain_numeral {
   std::int64_t value;
   std::uint32_t length;
   numeral_outcome outcome;
+  std::uint8_t places;
+  bool point;
+  bool whole;
 };
+
+// places for a count of digits after the point.
+[[gnu::always_inline]] inline std::uint8_t places_read(std::int64_t count) {
+  return static_cast<std::uint8_t>(count < 255 ? count : 255);
+}
 
 // The character loop of read_plain_numeral, for what the word at a time
 // leaves: any length, places that end in zeros beyond scale.
@@ -95,7 +107,7 @@ plain_numeral read_plain_numeral_loop(const char* first, const char* last,
 // afterwards (reset_control).
 [[gnu::always_inline]] inline plain_numeral read_plain_numeral(const char* first, const char* last,
                                                                std::int32_t scale) noexcept {
-  if (scale < 0 || scale > max_scale) return {0, 0, numeral_outcome::refused};
+  if (scale < 0 || scale > max_scale) return {0, 0, numeral_outcome::refused, 0, false, false};
   const char* i = first;
   const bool minus = i != last && *i == '-';
   if (i != last && (minus || *i == '+')) ++i;
@@ -128,21 +140,26 @@ plain_numeral read_plain_numeral_loop(const char* first, const char* last,
   // byte when the characters end with the word.
   const char c = end < 8 ? static_cast<char>(v >> (8 * end)) : left > 8 ? i[8] : '\0';
   if (c == '_' || c == '#' || c == ':' || c == 'E' || c == 'e')
-    return {0, 0, numeral_outcome::refused};
+    return {0, 0, numeral_outcome::refused, 0, false, false};
   const std::uint64_t n = digits_value(digits - 0x30 * each_byte, whole + places);
-  if (n > factor_bound.v[scale - places]) return {0, 0, numeral_outcome::refused};
+  if (n > factor_bound.v[scale - places]) return {0, 0, numeral_outcome::refused, 0, false, false};
   const auto t = static_cast<std::int64_t>(n * powers_of_ten[scale - places]);
-  return {minus ? -t : t, static_cast<std::uint32_t>(i + end - first),
-          end == left ? numeral_outcome::at_end : numeral_outcome::read};
+  return {minus ? -t : t,
+          static_cast<std::uint32_t>(i + end - first),
+          end == left ? numeral_outcome::at_end : numeral_outcome::read,
+          static_cast<std::uint8_t>(places),
+          end != whole,
+          true};
 }
 
 // Leaves the control word in the reset state as every scan does, for a
 // value read without a floating-point step (so that no setting of the unit
-// could change it), and gives the value back. Each scanner calls this last,
-// out of line, so that the registers its call needs are saved only here.
+// could change it), and gives the value back. The check is a store of the
+// control word, inline; only a difference makes the call.
 template <class Int>
-[[gnu::noinline]] Int reset_control(Int value) {
-  if (runtime::float_control() != runtime::reset_float_control_word) runtime::reset_float_control();
+[[gnu::always_inline]] inline Int reset_control(Int value) {
+  if (runtime::float_control() != runtime::reset_float_control_word) [[unlikely]]
+    runtime::reset_float_control_fully();
   return value;
 }
 

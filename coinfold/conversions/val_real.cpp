@@ -273,7 +273,7 @@ namespace plain {
 // (-T - 1, -T)), so the truncation gives back exactly T.
 plain_numeral read_plain_numeral_loop(const char* first, const char* last,
                                       std::int32_t scale) noexcept {
-  constexpr plain_numeral refused{0, 0, numeral_outcome::refused};
+  constexpr plain_numeral refused{0, 0, numeral_outcome::refused, 0, false, false};
   if (scale < 0 || scale > max_scale) return refused;
   // A numeral that runs to a limit of the length is refused there.
   const bool cut = static_cast<std::uint64_t>(last - first) > UINT32_MAX;
@@ -288,8 +288,11 @@ plain_numeral read_plain_numeral_loop(const char* first, const char* last,
     if (n > factor_bound.v[1]) return refused;
     n = n * 10 + static_cast<unsigned>(*i - '0');
   }
+  const int whole = digits;
+  const char* point = nullptr;
   int places = 0;  // digits after the point, trailing zeros not counted
   if (i != last && *i == '.') {
+    point = i;
     int zeros = 0;
     for (++i; i != last && is_digit(*i); ++i, ++digits) {
       if (*i == '0') {
@@ -311,8 +314,12 @@ plain_numeral read_plain_numeral_loop(const char* first, const char* last,
 
   if (n > factor_bound.v[scale - places] || (cut && i == last)) return refused;
   const auto t = static_cast<std::int64_t>(n * powers_of_ten[scale - places]);
-  return {minus ? -t : t, static_cast<std::uint32_t>(i - first),
-          i == last ? numeral_outcome::at_end : numeral_outcome::read};
+  return {minus ? -t : t,
+          static_cast<std::uint32_t>(i - first),
+          i == last ? numeral_outcome::at_end : numeral_outcome::read,
+          point != nullptr ? places_read(i - point - 1) : std::uint8_t{0},
+          point != nullptr,
+          whole != 0};
 }
 
 }  // namespace plain

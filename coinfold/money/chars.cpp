@@ -59,15 +59,10 @@ std::from_chars_result strict_count(const char* first, const char* last, int sca
   // those steps.
   if (scale > 0) {
     const decimal::plain::plain_numeral r = decimal::plain::read_plain_numeral(first, last, scale);
-    if (r.outcome == decimal::plain::numeral_outcome::at_end && r.value >= low && r.value <= high) {
-      const char* d = first + (*first == '-' || *first == '+' ? 1 : 0);
-      const char* point = d;
-      while (point != last && *point != '.') ++point;
-      const std::ptrdiff_t places = point == last ? 0 : last - point - 1;
-      if (decimal::is_digit(*d) && (point == last || (places >= 1 && places <= scale))) {
-        count = r.value;
-        return {last, std::errc{}};
-      }
+    if (r.outcome == decimal::plain::numeral_outcome::at_end && r.whole &&
+        (!r.point || (r.places >= 1 && r.places <= scale)) && r.value >= low && r.value <= high) {
+      count = r.value;
+      return {last, std::errc{}};
     }
   }
   const char* p = first;

@@ -639,7 +639,8 @@ TEST(PlainNumeral, OneReaderDecidesWhatItReads) {
   using plain::numeral_outcome;
   auto same = [](const plain::plain_numeral& a, const plain::plain_numeral& b) {
     return a.outcome == b.outcome && a.length == b.length &&
-           (a.outcome == numeral_outcome::refused || a.value == b.value);
+           (a.outcome == numeral_outcome::refused || (a.value == b.value && a.places == b.places &&
+                                                      a.point == b.point && a.whole == b.whole));
   };
   int read = 0, at_end = 0;
   const struct {
@@ -727,6 +728,46 @@ TEST(PlainNumeral, Cases) {
     if (r.outcome == refused) continue;
     EXPECT_EQ(got.value, r.value);
     EXPECT_EQ(got.length, static_cast<std::uint32_t>(r.end));
+  }
+}
+
+// The shape reported with a numeral read, by the word and by the loop alike:
+// the point, a digit before it, and the places with their trailing zeros.
+TEST(PlainNumeral, ShapeOfWhatItReads) {
+  struct row {
+    std::string_view text;
+    int scale;
+    bool point;
+    bool whole;
+    int places;
+  };
+  const std::string many_zeros = "1." + std::string(300, '0') + " ";
+  const row rows[] = {
+      {"1234.56", 2, true, true, 2},
+      {"1234.56\n", 2, true, true, 2},
+      {"-0.01;", 2, true, true, 2},
+      {"+.5 ", 2, true, false, 1},
+      {".5", 2, true, false, 1},
+      {"5. ", 2, true, true, 0},
+      {"5.", 2, true, true, 0},
+      {"1234", 2, false, true, 0},
+      {"-7 ", 0, false, true, 0},
+      {"1.500", 2, true, true, 3},
+      {"1.500000000000000000000 ", 2, true, true, 21},
+      {"12345678.9", 1, true, true, 1},
+      {many_zeros, 2, true, true, 255},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(std::string(r.text.substr(0, 24)));
+    const char* first = r.text.data();
+    const char* last = first + r.text.size();
+    for (const plain::plain_numeral& got : {plain::read_plain_numeral(first, last, r.scale),
+                                            plain::read_plain_numeral_loop(first, last, r.scale)}) {
+      ASSERT_NE(got.outcome, plain::numeral_outcome::refused);
+      EXPECT_EQ(got.point, r.point);
+      EXPECT_EQ(got.whole, r.whole);
+      EXPECT_EQ(got.places, r.places);
+    }
   }
 }
 
