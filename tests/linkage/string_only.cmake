@@ -1,7 +1,7 @@
 # Runs the string-only program and reads its link map.
 #   PROGRAM  the program
 #   MAP      the linker's map of it
-execute_process(COMMAND ${PROGRAM} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+execute_process(COMMAND ${EMULATOR} ${PROGRAM} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 set(expected "   1234.50|-7.00E-2|RUNTIME.IO_EXCEPTIONS.DATA_ERROR : a-tideio:90 instantiated at ledger:7\n")
 if(NOT status EQUAL 0 OR NOT out STREQUAL expected OR NOT err STREQUAL "")
   message(FATAL_ERROR "status ${status}, stdout [${out}], stderr [${err}]; expected [${expected}]")
