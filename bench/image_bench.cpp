@@ -217,6 +217,16 @@ void count_fmt_pass() {
   }
 }
 
+// {fmt}'s run-time format of the count: the floor of the formatter's run-time path, which
+// any type's formatting goes through.
+void count_fmt_run_time_pass() {
+  for (money::dollars d : dollar_amounts()) {
+    fmt::format_to(text_out, "{}", d.count());
+    benchmark::DoNotOptimize(text_out);
+    benchmark::ClobberMemory();
+  }
+}
+
 // Every public path gives printf's text of the amount (the formatter's "{}" without the
 // leading blanks), and the peers the count's digits.
 bool public_paths_agree() {
@@ -265,7 +275,8 @@ void bm_money_public(benchmark::State& state) {
                        {"image", [](void*) { image_money_pass(); }, nullptr},
                        {"image_run_time", [](void*) { image_run_time_pass(); }, nullptr},
                        {"to_chars", [](void*) { count_to_chars_pass(); }, nullptr},
-                       {"fmt_compile", [](void*) { count_fmt_pass(); }, nullptr}},
+                       {"fmt_compile", [](void*) { count_fmt_pass(); }, nullptr},
+                       {"fmt_run_time", [](void*) { count_fmt_run_time_pass(); }, nullptr}},
                       static_cast<double>(dollar_amounts().size()));
   run.run();
   run.report();

@@ -107,7 +107,7 @@ std::int64_t gets_lld(std::string_view from, int& last, std::int32_t scale) {
   return gets_field<std::int64_t, scan_long_long_decimal>(from, last, scale, "a-tideau:145");
 }
 
-void puts_dec(std::span<char> to, std::int32_t item, field aft, field exp, std::int32_t scale) {
+void puts_dec_general(std::span<char> to, std::int32_t item, int aft, int exp, std::int32_t scale) {
   puts_image<std::int32_t, image_length_decimal, set_image_decimal>(to, item, aft, exp, scale,
                                                                     "a-tideau:211", "a-tideau:217");
 }

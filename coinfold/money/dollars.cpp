@@ -31,17 +31,14 @@ std::size_t text_into(std::span<char> to, Int count, int scale, int fore, int af
   return static_cast<std::size_t>(p);
 }
 
-// Through a buffer on the stack, so that the string is made once from the finished image; an
-// image longer than the buffer (only at a Scale far below zero) is laid out in the string.
+// The string is made once with the image's exact length, worked out from the value's digit
+// count and the layout, and the image is laid out straight into it: no buffer and no copy. A
+// money text is short enough to stay inside the string, off the heap.
 template <class Int, auto image_length, auto set_image>
 std::string text(Int count, int scale, int fore, int aft, int exp) {
-  char work[text_room];
-  const std::size_t n = text_into<Int, image_length, set_image>(work, count, scale, fore, aft, exp);
-  if (n != 0)
-    return runtime::allocating("out of memory for an image", [&] { return std::string(work, n); });
-  std::string s = runtime::allocating("out of memory for an image", [&] {
-    return std::string(static_cast<std::size_t>(image_length(count, scale, fore, aft, exp)), '\0');
-  });
+  const auto n = static_cast<std::size_t>(image_length(count, scale, fore, aft, exp));
+  std::string s =
+      runtime::allocating("out of memory for an image", [&] { return std::string(n, '\0'); });
   int p = 0;
   set_image(count, s.data(), p, scale, fore, aft, exp);
   return s;

@@ -116,14 +116,18 @@ struct field_format {
   static constexpr std::size_t room = 1 + detail::image_room(detail::count_digits<typename T::rep>,
                                                              T::scale, 0, 255, 255);
 
-  // Writes x in this field format to out.
-  template <class T, class Out>
-  Out write(T x, Out out) const {
-    char image[room<T>];
+  // The image of x in this field format before padding, its sign included, written at image,
+  // which has room for room<T> characters; gives its length. Only those characters are written.
+  template <class T>
+  int set_image(T x, char* image) const {
     int n = 0;
-    const bool negative = x.count() < 0;
-    if (!negative && sign != '-') image[n++] = sign;
-    n += detail::write_image(x.count(), T::scale, 0, aft < 0 ? T::aft : aft, exp, image + n);
+    if (x.count() >= 0 && sign != '-') image[n++] = sign;
+    return n + detail::write_image(x.count(), T::scale, 0, aft < 0 ? T::aft : aft, exp, image + n);
+  }
+
+  // Writes the image, n characters, padded to the width, to out.
+  template <class Out>
+  Out pad(const char* image, int n, Out out) const {
     const long long pad = width > n ? width - n : 0;
     const auto put_fill = [&](long long k) {
       for (; k > 0; --k)
@@ -141,6 +145,13 @@ struct field_format {
     for (int i = 0; i < n; ++i) *out++ = image[i];
     put_fill(pad - before);
     return out;
+  }
+
+  // Writes x in this field format to out.
+  template <class T, class Out>
+  Out write(T x, Out out) const {
+    char image[room<T>];
+    return pad(image, set_image(x, image), out);
   }
 };
 

@@ -6,7 +6,10 @@
 // the heap. This header needs {fmt}; the coinfold libraries do not.
 #pragma once
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
+
+#include <type_traits>
 
 #include <coinfold/money/dollars.h>
 #include <coinfold/money/field_format.h>
@@ -24,6 +27,17 @@ struct fmt::formatter<coinfold::money::basic_fixed_decimal<R, S, F, L, Fo, A>> {
   template <class FormatContext>
   auto format(coinfold::money::basic_fixed_decimal<R, S, F, L, Fo, A> x, FormatContext& ctx) const
       -> decltype(ctx.out()) {
-    return layout.write(x, ctx.out());
+    using T = coinfold::money::basic_fixed_decimal<R, S, F, L, Fo, A>;
+    auto out = ctx.out();
+    // With no width there is nothing to pad: a pointer takes the image in place (set_image
+    // writes only the image's characters), any other output takes it in one piece.
+    if constexpr (std::is_pointer_v<decltype(out)>) {
+      if (layout.width == 0) return out + layout.set_image(x, out);
+    }
+    char image[coinfold::money::field_format::room<T>];
+    const int n = layout.set_image(x, image);
+    if (n >= layout.width)
+      return fmt::format_to(out, FMT_COMPILE("{}"), fmt::string_view(image, n));
+    return layout.pad(image, n, out);
   }
 };

@@ -3,9 +3,11 @@
 // e), the digits those of the exact image, no heap.
 #include <gtest/gtest.h>
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -47,7 +49,8 @@ TEST(MoneyFmt, TheFieldFormatOfANumber) {
       {"e with a precision", fmt::format("{:.1e}", total), "3.0E+03"},
       {"e with its exp", fmt::format("{:.2e1}", total), "3.00E+3"},
       {"e with a wide exp", fmt::format("{:e5}", total), "3.00E+0003"},
-      {"zero in the exponent form", fmt::format("{:14.2e}", dollars::from_count(0)), "      0.00E+00"},
+      {"zero in the exponent form", fmt::format("{:14.2e}", dollars::from_count(0)),
+       "      0.00E+00"},
       {"the exponent form rounds", fmt::format("{:.0e2}", dollars::from_count(126)), "1.3E+0"},
       {"left", fmt::format("{:<12}", total), "3000.00     "},
       {"right", fmt::format("{:>12}", total), "     3000.00"},
@@ -85,8 +88,8 @@ TEST(MoneyFmt, TheFieldFormatOfANumber) {
 // The field is the image with Fore 0, padded: a width of Fore + 1 + Aft is
 // the Fore layout of to_string whenever the value fits it.
 TEST(MoneyFmt, TheTextIsTheImage) {
-  const dollars values[] = {dollars::from_count(0), dollars::from_count(1), dollars::from_count(9'999'999),
-                            dollars::from_count(10'000'000)};
+  const dollars values[] = {dollars::from_count(0), dollars::from_count(1),
+                            dollars::from_count(9'999'999), dollars::from_count(10'000'000)};
   for (const dollars d : values) {
     SCOPED_TRACE(d.count());
     char chars[32];
@@ -149,6 +152,34 @@ TEST(MoneyFmt, EveryFieldFormatIsTheLaidOutImage) {
   expect_laid_out_images<2>(counts);
   expect_laid_out_images<3>(counts);
   expect_laid_out_images<4>(counts);
+}
+
+// A compiled format into a plain buffer takes the image in place when there is no width: the
+// same bytes as the run-time format, and nothing written past them.
+TEST(MoneyFmt, ACompiledFormatWritesOnlyItsText) {
+  const balance values[] = {balance::from_count(0), balance::from_count(-5),
+                            balance::from_count(999'999), balance::from_count(-1'000'000)};
+  for (const balance b : values) {
+    SCOPED_TRACE(b.count());
+    const auto check = [&](const std::string& want, auto write) {
+      char out[64];
+      std::memset(out, '#', sizeof out);
+      char* const end = write(out);
+      EXPECT_EQ(std::string(out, end), want);
+      for (char* q = end; q < out + sizeof out; ++q) ASSERT_EQ(*q, '#');
+    };
+    check(fmt::format("{}", b), [&](char* o) { return fmt::format_to(o, FMT_COMPILE("{}"), b); });
+    check(fmt::format("{:+}", b),
+          [&](char* o) { return fmt::format_to(o, FMT_COMPILE("{:+}"), b); });
+    check(fmt::format("{: .1e}", b),
+          [&](char* o) { return fmt::format_to(o, FMT_COMPILE("{: .1e}"), b); });
+    check(fmt::format("{:*^14}", b),
+          [&](char* o) { return fmt::format_to(o, FMT_COMPILE("{:*^14}"), b); });
+    check(fmt::format("{}", b), [&](char* o) { return fmt::format_to(o, "{}", b); });
+  }
+  EXPECT_EQ(
+      fmt::format(FMT_COMPILE("{} {:+}"), dollars::from_count(300'000), balance::from_count(5)),
+      "3000.00 +0.005");
 }
 
 TEST(MoneyFmt, ABadFieldFormatIsAFormatError) {
