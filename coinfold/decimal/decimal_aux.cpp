@@ -75,16 +75,12 @@ template <class Int, auto image_length>
   // aft + 1), in fewer steps.
   const std::int64_t bound =
       std::int64_t{fore} + aft + exp + 40 + (scale < 0 ? -std::int64_t{scale} : 0);
-  if (file && file->mode != text_io::in_file && file->line_length == 0 &&
-      !text_io::impl::lock_wanted(file) && bound <= text_io::count_last - file->col) [[likely]] {
-    const runtime::host::output_window window = runtime::host::buffered_output(file->stream);
-    if (bound <= window.end - window.begin) [[likely]] {
-      int p = 0;
-      set_image(item, window.begin, p, scale, fore, aft, exp);
-      runtime::host::commit_buffered_output(file->stream, static_cast<std::size_t>(p));
-      file->col += p;
-      return;
-    }
+  const text_io::impl::output_run run = text_io::impl::open_output_run(file, bound);
+  if (run.begin != run.end) [[likely]] {
+    int p = 0;
+    set_image(item, run.begin, p, scale, fore, aft, exp);
+    text_io::impl::commit_output_run(file, static_cast<std::size_t>(p));
+    return;
   }
   put_checked<Int, image_length>(file, item, fore, aft, exp, scale);
 }

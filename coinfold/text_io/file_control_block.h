@@ -43,6 +43,9 @@ class afcb : public stream_base {
   char access_method = '\0';
   afcb* next = nullptr;
   afcb* prev = nullptr;
+  // The stream's buffer when the file layer gave it one, freed after the
+  // stream is closed.
+  char* stream_buffer = nullptr;
 
   // A new heap block of the same concrete kind, with default fields.
   virtual afcb* afcb_allocate() = 0;

@@ -1,8 +1,8 @@
 #include <coinfold/text_io/file_io.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <string>
 
 #include <coinfold/runtime/exceptions.h>
@@ -75,12 +75,29 @@ void unchain(afcb* file) noexcept {
 }
 
 // A stream given to an earlier open of the same file with shared=yes stays
-// open while that block is still in the chain.
-bool stream_shared(const afcb* file) noexcept {
-  if (file->shared_status != shared_status_type::yes) return false;
-  for (const afcb* p = open_files; p; p = p->next)
-    if (p != file && p->stream == file->stream) return true;
-  return false;
+// open while that block is still in the chain: the block that shares it, or
+// null.
+afcb* stream_sharer(const afcb* file) noexcept {
+  if (file->shared_status != shared_status_type::yes) return nullptr;
+  for (afcb* p = open_files; p; p = p->next)
+    if (p != file && p->stream == file->stream) return p;
+  return nullptr;
+}
+
+// A regular file that an open makes its stream for reads and writes through
+// a buffer of this size, which the block owns and which goes with the stream
+// to a block that shares it when the owner closes first. Where the buffer
+// cannot be had, the stream keeps the C library's own; a stream the caller
+// hands in, or one shared with an earlier open, is never changed.
+constexpr std::size_t own_buffer_size = 64 * 1024;
+
+void give_own_buffer(afcb* block) noexcept {
+  if (!block->is_regular_file) return;
+  char* const buffer = static_cast<char*>(std::malloc(own_buffer_size));
+  if (buffer && std::setvbuf(block->stream, buffer, host::iofbf, own_buffer_size) == 0)
+    block->stream_buffer = buffer;
+  else
+    std::free(buffer);
 }
 
 // The form, copied and folded to lower case, with its NUL.
@@ -188,8 +205,18 @@ void close(afcb*& file) {
   bool close_failed = false;
   {
     runtime::task_lock lock;
-    if (!block->is_system_file && block->stream && !stream_shared(block))
-      close_failed = std::fclose(block->stream) != 0;
+    if (!block->is_system_file && block->stream) {
+      if (afcb* const sharer = stream_sharer(block)) {
+        if (block->stream_buffer) {
+          sharer->stream_buffer = block->stream_buffer;
+          block->stream_buffer = nullptr;
+        }
+      } else {
+        close_failed = std::fclose(block->stream) != 0;
+      }
+    }
+    std::free(block->stream_buffer);
+    block->stream_buffer = nullptr;
     unchain(block);
     if (!block->is_system_file) {
       free_stored_string(block->name);
@@ -351,6 +378,7 @@ void open(afcb*& file, afcb& dummy, file_mode mode, std::string_view name, std::
   std::unique_ptr<const char[]> full;
   std::size_t full_length = 0;
   opened_stream made;
+  bool made_here = false;
   if (stream) {
     full.reset(runtime::allocating(no_memory_for_name, [&] { return new_stored_string(name); }));
     full_length = name.size() + 1;
@@ -383,6 +411,7 @@ void open(afcb*& file, afcb& dummy, file_mode mode, std::string_view name, std::
         raise(runtime::use_error, "s-fileio:937");
       }
       made.stream = stream;
+      made_here = true;
       // A file created through a dangling link has only now a canonical
       // name; the block keeps the one later opens will find.
       char created[host::max_path_len + 1];
@@ -412,6 +441,7 @@ void open(afcb*& file, afcb& dummy, file_mode mode, std::string_view name, std::
   block->name_length = full_length;
   block->mode = mode;
   block->is_temporary_file = temporary;
+  if (made_here) give_own_buffer(block);
   chain_file(block);
   append_set(block);
   file = block;

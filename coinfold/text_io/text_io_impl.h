@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include <coinfold/runtime/exceptions.h>
 #include <coinfold/runtime/file_services.h>
@@ -83,6 +84,33 @@ inline void count_page(text_afcb* file) {
     check_room(file->page, 1);
   ++file->page;
   file->line = 1;
+}
+
+// An output run laid out in the stream's buffer itself: open_output_run gives
+// the room for a run of at most bound characters, or none (begin == end)
+// when the run must take the checked way, since the file is not one that
+// writes with no check (open, not an input file, unbounded lines, no other
+// thread sharing it), its column has no room for bound more characters, or
+// the buffer has no room for them. commit_output_run then stores the first n
+// characters of the room, as n calls of putc would, and counts them in the
+// column. Only the text layer moves the counters.
+struct output_run {
+  char* begin;
+  char* end;
+};
+[[gnu::always_inline]] inline output_run open_output_run(const text_afcb* file,
+                                                         std::int64_t bound) noexcept {
+  if (file && file->mode != in_file && file->line_length == 0 && !lock_wanted(file) &&
+      bound <= count_last - file->col) [[likely]] {
+    const runtime::host::output_window window = runtime::host::buffered_output(file->stream);
+    if (bound <= window.end - window.begin) [[likely]]
+      return {window.begin, window.end};
+  }
+  return {nullptr, nullptr};
+}
+[[gnu::always_inline]] inline void commit_output_run(text_afcb* file, std::size_t n) noexcept {
+  runtime::host::commit_buffered_output(file->stream, n);
+  file->col += static_cast<count>(n);
 }
 
 // Points the file's window at its stream's read pointers, or at the empty

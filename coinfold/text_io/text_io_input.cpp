@@ -44,6 +44,20 @@ void take_window(text_afcb* file, std::size_t n) noexcept {
   *file->window_next += n;
 }
 
+// The next byte of the window as a code 0 .. 255, or not_shown when the
+// window is empty. Where the window shows the byte, a look at it is what a
+// getc and an ungetc would do, with no call, no read and no wait.
+constexpr int not_shown = -2;
+inline int window_byte(const text_afcb* file) noexcept {
+  const char* const next = *file->window_next;
+  return next < *file->window_end ? static_cast<unsigned char>(*next) : not_shown;
+}
+// nextc, looking in the window first.
+inline int peek(text_afcb* file) {
+  const int ch = window_byte(file);
+  return ch != not_shown ? ch : nextc(file);
+}
+
 // The read checks, with the call only for a file that fails them.
 inline void read_checks(const text_afcb* file) {
   if (!file || file->mode == out_file || file->mode == append_file) [[unlikely]]
@@ -417,7 +431,7 @@ char look_ahead(text_afcb* file, bool& end_of_line) {
   check_read_status(file);
   end_of_line = true;
   if (file->before_lm) return '\0';
-  int ch = nextc(file);
+  const int ch = peek(file);
   if (ch == EOF || ch == LM || (ch == PM && file->is_regular_file)) return '\0';
   end_of_line = false;
   return static_cast<char>(ch);
@@ -430,6 +444,7 @@ char look_ahead(bool& end_of_line) {
 bool end_of_line(text_afcb* file) {
   check_read_status(file);
   if (file->before_lm) return true;
+  if (const int shown = window_byte(file); shown != not_shown) return shown == LM;
   int ch = getc(file);
   if (ch == EOF) return true;
   ungetc(ch, file);
@@ -442,17 +457,27 @@ bool end_of_line() {
 
 namespace {
 
-// The first look of end_of_page and end_of_file when no line terminator is
-// pending: the end of the file answers true, a character other than LM goes
-// back and answers false, and LM is taken into before_lm, after which the
-// caller looks on (no answer yet).
-std::optional<bool> take_line_terminator(text_afcb* file) {
-  int ch = getc(file);
-  if (ch == EOF) return true;
-  if (ch != LM) {
-    ungetc(ch, file);
-    return false;
+// Takes the next character when it is want and returns it, or returns it
+// and leaves it; getc's EOF and failures as getc gives them. The window
+// answers with no call when it shows the character.
+int take_if(text_afcb* file, int want) {
+  if (const int shown = window_byte(file); shown != not_shown) {
+    if (shown == want) take_window(file, 1);
+    return shown;
   }
+  const int ch = getc(file);
+  if (ch != want) ungetc(ch, file);
+  return ch;
+}
+
+// The first look of end_of_page and end_of_file when no line terminator is
+// pending: the end of the file answers true, a character other than LM stays
+// and answers false, and LM is taken into before_lm, after which the caller
+// looks on (no answer yet).
+std::optional<bool> take_line_terminator(text_afcb* file) {
+  const int ch = take_if(file, LM);
+  if (ch == EOF) return true;
+  if (ch != LM) return false;
   file->before_lm = true;
   return std::nullopt;
 }
@@ -467,7 +492,7 @@ bool end_of_page(text_afcb* file) {
   } else if (const auto answer = take_line_terminator(file)) {
     return *answer;
   }
-  int ch = nextc(file);
+  const int ch = peek(file);
   return ch == PM || ch == EOF;
 }
 
@@ -478,17 +503,18 @@ bool end_of_page() {
 bool end_of_file(text_afcb* file) {
   check_read_status(file);
   if (file->before_lm) {
-    if (file->before_lm_pm) return nextc(file) == EOF;
+    if (file->before_lm_pm) return peek(file) == EOF;
   } else if (const auto answer = take_line_terminator(file)) {
     return *answer;
   }
-  int ch = getc(file);
+  // A page terminator counts on a regular file only; elsewhere nothing is
+  // taken.
+  const int ch = take_if(file, file->is_regular_file ? PM : not_shown);
   if (ch == EOF) return true;
   if (ch == PM && file->is_regular_file) {
     file->before_lm_pm = true;
-    return nextc(file) == EOF;
+    return peek(file) == EOF;
   }
-  ungetc(ch, file);
   return false;
 }
 

@@ -338,6 +338,55 @@ TEST_F(named_files, OpensThatBothShareUseOneStream) {
   EXPECT_EQ(read_file(path), "a\nb\n");
 }
 
+// A regular file the layer opens itself gets a buffer of the block's own;
+// a stream the caller hands in, a device, and a stream shared with an earlier
+// open keep theirs. The buffer goes with a shared stream when its owner
+// closes first, and the stream reads and writes on through it.
+TEST_F(named_files, OnlyStreamsTheLayerMakesGetItsBuffer) {
+  create(file, out_file, path, "shared=yes");
+  EXPECT_NE(file->stream_buffer, nullptr);
+  text_afcb* device = nullptr;
+  open(device, in_file, "/dev/null");
+  EXPECT_EQ(device->stream_buffer, nullptr);
+  tio::close(device);
+  std::FILE* handed = std::fopen(path.c_str(), "r");
+  ASSERT_NE(handed, nullptr);
+  text_afcb* caller = nullptr;
+  open(caller, in_file, handed);
+  EXPECT_EQ(caller->stream_buffer, nullptr);
+  tio::close(caller);
+
+  text_afcb* second = nullptr;
+  open(second, append_file, path, "shared=yes");
+  EXPECT_EQ(second->stream_buffer, nullptr);
+  // A sharer that closes first leaves the owner its buffer.
+  char* const owned = file->stream_buffer;
+  tio::close(second);
+  EXPECT_EQ(file->stream_buffer, owned);
+  open(second, append_file, path, "shared=yes");
+  // Lines that fill the buffer several times over, written through both.
+  const std::string line(999, 'x');
+  std::string expected;
+  for (int i = 0; i < 100; ++i) {
+    put_line(i % 2 ? second : file, line);
+    expected += line + "\n";
+  }
+  tio::close(file);
+  EXPECT_EQ(second->stream_buffer, owned);
+  for (int i = 0; i < 100; ++i) {
+    put_line(second, line);
+    expected += line + "\n";
+  }
+  tio::close(second);
+  EXPECT_EQ(read_file(path), expected);
+
+  // Reading the same file back through a fresh open, past several buffers.
+  open(file, in_file, path);
+  std::string got;
+  while (!end_of_file(file)) got += get_line(file) + "\n";
+  EXPECT_EQ(got, expected);
+}
+
 TEST_F(named_files, ResetToInputEndsTheLineAndStartsAgain) {
   create(file, out_file, path);
   set_line_length(file, 10);
