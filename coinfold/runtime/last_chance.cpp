@@ -1,9 +1,9 @@
 #include <coinfold/runtime/last_chance.h>
 
-#include <coinfold/runtime/shutdown.h>
 #include <coinfold/runtime/platform/faults.h>
 #include <coinfold/runtime/platform/process.h>
 #include <coinfold/runtime/platform/threads.h>
+#include <coinfold/runtime/shutdown.h>
 
 namespace coinfold::runtime {
 

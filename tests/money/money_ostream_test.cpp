@@ -126,8 +126,8 @@ TEST(MoneyIstream, NoSkipAndALongRun) {
 
 TEST(MoneyStreams, WhatIsWrittenIsRead) {
   std::stringstream io;
-  const balance values[] = {balance::from_count(-1'000'000), balance::from_count(-5), balance::from_count(0),
-                            balance::from_count(999'999)};
+  const balance values[] = {balance::from_count(-1'000'000), balance::from_count(-5),
+                            balance::from_count(0), balance::from_count(999'999)};
   for (const balance b : values) io << std::setw(12) << b << ' ';
   for (const balance b : values) {
     balance r;
