@@ -84,8 +84,19 @@ ROWS = [
      "`scan_decimal`, the same texts", "`fast_float::from_chars` (double)", None, True),
     ("input_bench", "get_line", "get_line_span", "getline", "get_line_span_per_getline",
      "`get_line` into a span, lines of 80 characters", "`getline(3)`", 1.2, False),
+    ("input_bench", "get_line_varied", "get_line_span", "getline", "get_line_span_per_getline",
+     "`get_line` into a span, lines of 1 .. 160 characters", "`getline(3)`", 1.2, False),
+    ("input_bench", "get_line", "get_line_kept", "getline", "get_line_kept_per_getline",
+     "`get_line` into a `std::string` the caller keeps, lines of 80 characters", "`getline(3)`",
+     1.0, False),
+    ("input_bench", "get_line_varied", "get_line_kept", "getline", "get_line_kept_per_getline",
+     "`get_line` into a `std::string` the caller keeps, lines of 1 .. 160 characters",
+     "`getline(3)`", 1.0, False),
     ("input_bench", "get_line", "get_line", "getline", "get_line_per_getline",
-     "`get_line` into a `std::string` (a new string a line)", "`getline(3)`", 1.0, False),
+     "`get_line` returning a new `std::string` a line", "`getline(3)`", None, False),
+    ("input_bench", "get_characters", "get", "getc_counted_floor", "get_per_getc_counted_floor",
+     "`get` of a character, against its floor", "a `getc_unlocked` loop that keeps the column "
+     "and line as `get` must", None, False),
     ("input_bench", "get_characters", "get", "getc_unlocked", "get_per_getc_unlocked",
      "`get` of a character", "`getc_unlocked`", 0.67, False),
 ]
@@ -121,7 +132,12 @@ def pair_table(results):
         if prog not in cache:
             cache[prog] = load(results, prog)
         b = cache[prog][bench]
-        speed = 1 / b[ratio]
+        # The runner names each pair in the order the contenders were given;
+        # own_per_peer is the time ratio, and peer_per_own its inverse.
+        if ratio in b:
+            speed = 1 / b[ratio]
+        else:
+            speed = b[f"{peer}_per_{own}"]
         label = f"{what} (internal, not installed)" if internal else what
         rows.append(f"| {label} | {b[own + '_ns']:.1f} ns | {peer_text}: {b[peer + '_ns']:.1f} ns "
                     f"| {times_text(speed)} | {target_text(target)} | {met_text(speed, target)} |")
