@@ -246,7 +246,8 @@ namespace image_fast {
 // digits are the scaled magnitude rounded once (five units of the first dropped place added,
 // so that a dropped 5 or more carries in, away from zero); the digits past the tenth can only
 // be zeros; a carry out of the first digit (9.995 to 10.00) moves the exponent up by one.
-void set_exponent_form(std::int32_t v, char* s, int& p, int scale, layout l) {
+void set_exponent_form(std::int32_t v, char* s, int& p, int scale, int fore, int aft, int exp) {
+  const layout l{fore, aft, exp};
   const std::int64_t a = l.digits_after();
   const std::uint32_t m = magnitude(v);
   const bool minus = v < 0;
@@ -327,19 +328,21 @@ void set_image_decimal_laid_out(std::int32_t v, char* s, int& p, int scale, int 
   p = out.p();
 }
 
-void set_decimal_digits(const char* digs, int nd, char* s, int& p, int scale, layout l) {
+void set_decimal_digits(const char* digs, int nd, char* s, int& p, int scale, int fore, int aft,
+                        int exp) {
   char d[1 + digit_string_size];
   std::memcpy(d + 1, digs, static_cast<std::size_t>(nd));
   writer out(s, p);
-  lay_out(d, nd, out, scale, l);
+  lay_out(d, nd, out, scale, layout{fore, aft, exp});
   p = out.p();
 }
 
-std::int64_t decimal_digits_length(const char* digs, int nd, int scale, layout l) noexcept {
+std::int64_t decimal_digits_length(const char* digs, int nd, int scale, int fore, int aft,
+                                   int exp) noexcept {
   char d[1 + digit_string_size];
   std::memcpy(d + 1, digs, static_cast<std::size_t>(nd));
   counter out;
-  lay_out(d, nd, out, scale, l);
+  lay_out(d, nd, out, scale, layout{fore, aft, exp});
   return out.length();
 }
 

@@ -19,10 +19,9 @@ void set_image_decimal_laid_out(std::int32_t v, char* s, int& p, int scale, int 
                                 int exp);
 [[gnu::always_inline]] inline void set_image_decimal(std::int32_t v, char* s, int& p, int scale,
                                                      int fore, int aft, int exp) {
-  const layout l{fore, aft, exp};
   if (exp > 0) {
-    image_fast::set_exponent_form(v, s, p, scale, l);
-  } else if (!image_fast::set_plain(v, s, p, scale, l)) {
+    image_fast::set_exponent_form(v, s, p, scale, fore, aft, exp);
+  } else if (!image_fast::set_plain(v, s, p, scale, layout{fore, aft, exp})) {
     set_image_decimal_laid_out(v, s, p, scale, fore, aft, exp);
   }
 }
@@ -37,10 +36,12 @@ void set_image_decimal_laid_out(std::int32_t v, char* s, int& p, int scale, int 
 
 // The layout step shared by the 32- and 64-bit images: digs[0 .. nd-1] is a digit string
 // (a blank or "-", then the digits without leading zeros), at most 20 characters.
-void set_decimal_digits(const char* digs, int nd, char* s, int& p, int scale, layout l);
+void set_decimal_digits(const char* digs, int nd, char* s, int& p, int scale, int fore, int aft,
+                        int exp);
 
 // The number of characters set_decimal_digits appends for these arguments.
-std::int64_t decimal_digits_length(const char* digs, int nd, int scale, layout l) noexcept;
+std::int64_t decimal_digits_length(const char* digs, int nd, int scale, int fore, int aft,
+                                   int exp) noexcept;
 
 // The image with fore 1, aft max(1, scale) and no exponent, always starting with a blank
 // or "-".

@@ -233,6 +233,8 @@ template <bool Widen = true>
 }
 
 // The exponent form (Exp > 0) of the layout step, for any scale and layout.
-void set_exponent_form(std::int32_t v, char* s, int& p, int scale, layout l);
+// Out of line it takes the three ints: a layout passed by value would arrive packed in two
+// registers, to be taken apart again at its entry.
+void set_exponent_form(std::int32_t v, char* s, int& p, int scale, int fore, int aft, int exp);
 
 }  // namespace coinfold::decimal::image_fast

@@ -25,7 +25,7 @@ digit_string digits_of(std::int64_t v) {
 void set_image_long_long_decimal(std::int64_t v, char* s, int& p, int scale, int fore, int aft,
                                  int exp) {
   digit_string g = digits_of(v);
-  set_decimal_digits(g.d, g.n, s, p, scale, layout{fore, aft, exp});
+  set_decimal_digits(g.d, g.n, s, p, scale, fore, aft, exp);
 }
 
 std::string image_long_long_decimal(std::int64_t v, int scale) {

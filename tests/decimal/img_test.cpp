@@ -250,10 +250,10 @@ TEST(ImageDecimal, SetDecimalDigitsWorksOnItsOwnCopy) {
   const char digs[] = "-9995";
   char s[16];
   int p = 0;
-  set_decimal_digits(digs, 5, s, p, 3, {1, 2, 0});
+  set_decimal_digits(digs, 5, s, p, 3, 1, 2, 0);
   EXPECT_EQ(std::string(s, static_cast<std::size_t>(p)), "-10.00");
   EXPECT_EQ(std::string(digs), "-9995");
-  EXPECT_EQ(decimal_digits_length(digs, 5, 3, {1, 2, 0}), 6);
+  EXPECT_EQ(decimal_digits_length(digs, 5, 3, 1, 2, 0), 6);
 }
 
 TEST(ImageDecimal, ImageFunctions) {
@@ -456,11 +456,11 @@ TEST(ImageDecimal, SameAsTheLayoutStep) {
                                       << " aft " << aft << " exp " << exp);
     std::string digs = image_integer(v);
     std::int64_t n =
-        decimal_digits_length(digs.data(), static_cast<int>(digs.size()), scale, {fore, aft, exp});
+        decimal_digits_length(digs.data(), static_cast<int>(digs.size()), scale, fore, aft, exp);
     std::string laid_out = written(
         [&](char* s, int& p) {
-          set_decimal_digits(digs.data(), static_cast<int>(digs.size()), s, p, scale,
-                             {fore, aft, exp});
+          set_decimal_digits(digs.data(), static_cast<int>(digs.size()), s, p, scale, fore, aft,
+                             exp);
         },
         n, static_cast<std::size_t>(n));
     ASSERT_EQ(image32(v, scale, fore, aft, exp), laid_out);
@@ -556,8 +556,8 @@ TEST(ImageDecimal, LengthFromTheDigitCountIsTheCountedLength) {
           for (std::size_t i = 0; i < values.size(); ++i) {
             const std::int64_t v = values[i];
             const std::string& d = digit_strings[i];
-            const std::int64_t counted = decimal_digits_length(d.data(), static_cast<int>(d.size()),
-                                                               scale, {fore, aft, exp});
+            const std::int64_t counted =
+                decimal_digits_length(d.data(), static_cast<int>(d.size()), scale, fore, aft, exp);
             const auto where = [&] {
               return ::testing::Message() << "v " << v << " scale " << scale << " fore " << fore
                                           << " aft " << aft << " exp " << exp;
