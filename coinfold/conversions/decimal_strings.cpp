@@ -23,7 +23,7 @@ template <class Int, auto image_length, auto set_image>
 void puts_image(std::span<char> to, Int item, int aft, int exp, std::int32_t scale,
                 const char* no_room, const char* too_long) {
   const auto length = static_cast<long long>(to.size());
-  const long long a = std::max(1, aft);
+  const long long a = layout{0, aft, exp}.digits_after();
   const long long fore = exp > 0 ? length - a - exp - 2 : length - a - 1;
   if (fore < 1) runtime::raise_exception_always(&runtime::layout_error, no_room);
   if constexpr (std::is_same_v<Int, std::int32_t>) {

@@ -9,6 +9,7 @@
 
 #include <coinfold/conversions/field.h>
 #include <coinfold/conversions/img_fast.h>
+#include <coinfold/conversions/layout.h>
 
 namespace coinfold::decimal {
 
@@ -23,12 +24,12 @@ void puts_dec_general(std::span<char> to, std::int32_t item, int aft, int exp, s
 // sign fit; anything else, a failure among it, goes out of line with nothing written.
 inline void puts_dec(std::span<char> to, std::int32_t item, field aft, field exp,
                      std::int32_t scale) {
-  const int a = aft > 1 ? static_cast<int>(aft) : 1;
+  const int a = layout{0, aft, exp}.digits_after();
   if (exp <= 0 && scale >= 0 && scale <= 9 && to.size() <= INT_MAX &&
       static_cast<int>(to.size()) - a - 1 >= 1) {
     int p = 0;
-    if (image_fast::set_plain<false>(item, to.data(), p, scale, static_cast<int>(to.size()) - a - 1,
-                                     aft))
+    if (image_fast::set_plain<false>(item, to.data(), p, scale,
+                                     layout{static_cast<int>(to.size()) - a - 1, aft, exp}))
       return;
   }
   puts_dec_general(to, item, aft, exp, scale);

@@ -150,8 +150,9 @@ class counter {
 };
 
 template <class Out>
-[[gnu::always_inline]] inline void set_plain(digits& g, Out& out, int scale, int fore,
-                                             std::int64_t a) {
+[[gnu::always_inline]] inline void set_plain(digits& g, Out& out, layout l, int scale) {
+  const int fore = l.fore;
+  const std::int64_t a = l.digits_after();
   round(g, g.l - (scale - a));
   if (g.b <= 0) {
     out.set_blanks_and_sign(fore - std::int64_t{1}, g.minus);
@@ -181,9 +182,9 @@ template <class Out>
 }
 
 template <class Out>
-[[gnu::always_inline]] inline void set_exponent_form(digits& g, Out& out, int fore, std::int64_t a,
-                                                     int exp) {
-  out.set_blanks_and_sign(fore - std::int64_t{1}, g.minus);
+[[gnu::always_inline]] inline void set_exponent_form(digits& g, Out& out, layout l) {
+  const std::int64_t a = l.digits_after();
+  out.set_blanks_and_sign(l.fore - std::int64_t{1}, g.minus);
   round(g, a + 2);
   out.set(g.d[g.f]);
   ++g.f;
@@ -199,14 +200,13 @@ template <class Out>
   out.set('E');
   out.set(x < 0 ? '-' : '+');
   if (x < 0) x = -x;
-  out.set_zeroes(exp - std::int64_t{1} - digit_count(x));
+  out.set_zeroes(l.exp - std::int64_t{1} - digit_count(x));
   out.set_exponent(x);
 }
 
 // d[1 .. nd] is the digit string, and is changed by rounding.
 template <class Out>
-[[gnu::always_inline]] inline void lay_out(char* d, int nd, Out& out, int scale, int fore, int aft,
-                                           int exp) {
+[[gnu::always_inline]] inline void lay_out(char* d, int nd, Out& out, int scale, layout l) {
   digits g;
   g.d = d;
   g.minus = d[1] == '-';
@@ -218,11 +218,10 @@ template <class Out>
   g.l = nd;
   g.n = nd - 1;
   g.b = g.n - std::int64_t{scale};
-  std::int64_t a = aft > 1 ? aft : 1;
-  if (exp > 0) {
-    set_exponent_form(g, out, fore, a, exp);
+  if (l.exp > 0) {
+    set_exponent_form(g, out, l);
   } else {
-    set_plain(g, out, scale, fore, a);
+    set_plain(g, out, l, scale);
   }
 }
 
@@ -248,7 +247,8 @@ namespace image_fast {
 // so that a dropped 5 or more carries in, away from zero); the digits past the tenth can only
 // be zeros; a carry out of the first digit (9.995 to 10.00) moves the exponent up by one.
 void set_exponent_form(std::int32_t v, char* s, int& p, int scale, int fore, int aft, int exp) {
-  const std::int64_t a = aft > 1 ? aft : 1;
+  const layout l{fore, aft, exp};
+  const std::int64_t a = l.digits_after();
   const std::uint32_t m = magnitude(v);
   const bool minus = v < 0;
   const int k = digit_count(m);
@@ -268,7 +268,7 @@ void set_exponent_form(std::int32_t v, char* s, int& p, int scale, int fore, int
   // sign or a blank, or, when there is none, the first digit's place is, and the digit then
   // takes it.
   const std::int64_t least = minus ? 1 : 0;
-  const std::int64_t lead = fore - std::int64_t{1} > least ? fore - std::int64_t{1} : least;
+  const std::int64_t lead = l.fore - std::int64_t{1} > least ? l.fore - std::int64_t{1} : least;
   fill(q, ' ', lead);
   q[lead > 0 ? lead - 1 : 0] = minus ? '-' : ' ';
   q += lead;
@@ -297,7 +297,7 @@ void set_exponent_form(std::int32_t v, char* s, int& p, int scale, int fore, int
       x < 0 ? 0 - static_cast<std::uint64_t>(x) : static_cast<std::uint64_t>(x);
   // The exponent of a 32-bit value has one or two digits unless the Scale is far from zero.
   const int digits = ax < 10 ? 1 : ax < 100 ? 2 : digit_count(ax);
-  const std::int64_t zeros = std::int64_t{exp} - 1 - digits;
+  const std::int64_t zeros = std::int64_t{l.exp} - 1 - digits;
   if (zeros > 0) {
     fill(q, '0', zeros);
     q += zeros;
@@ -324,7 +324,7 @@ void set_image_decimal_laid_out(std::int32_t v, char* s, int& p, int scale, int 
   char d[1 + 11];  // d[0] unused, then the sign and 10 digits
   int nd = set_digit_string(v, d);
   writer out(s, p);
-  lay_out(d, nd, out, scale, fore, aft, exp);
+  lay_out(d, nd, out, scale, layout{fore, aft, exp});
   p = out.p();
 }
 
@@ -333,7 +333,7 @@ void set_decimal_digits(const char* digs, int nd, char* s, int& p, int scale, in
   char d[1 + digit_string_size];
   std::memcpy(d + 1, digs, static_cast<std::size_t>(nd));
   writer out(s, p);
-  lay_out(d, nd, out, scale, fore, aft, exp);
+  lay_out(d, nd, out, scale, layout{fore, aft, exp});
   p = out.p();
 }
 
@@ -342,7 +342,7 @@ std::int64_t decimal_digits_length(const char* digs, int nd, int scale, int fore
   char d[1 + digit_string_size];
   std::memcpy(d + 1, digs, static_cast<std::size_t>(nd));
   counter out;
-  lay_out(d, nd, out, scale, fore, aft, exp);
+  lay_out(d, nd, out, scale, layout{fore, aft, exp});
   return out.length();
 }
 

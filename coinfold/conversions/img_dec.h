@@ -6,6 +6,7 @@
 #include <string>
 
 #include <coinfold/conversions/img_fast.h>
+#include <coinfold/conversions/layout.h>
 
 namespace coinfold::decimal {
 
@@ -20,7 +21,7 @@ void set_image_decimal_laid_out(std::int32_t v, char* s, int& p, int scale, int 
                                                      int fore, int aft, int exp) {
   if (exp > 0) {
     image_fast::set_exponent_form(v, s, p, scale, fore, aft, exp);
-  } else if (!image_fast::set_plain(v, s, p, scale, fore, aft)) {
+  } else if (!image_fast::set_plain(v, s, p, scale, layout{fore, aft, exp})) {
     set_image_decimal_laid_out(v, s, p, scale, fore, aft, exp);
   }
 }
@@ -30,18 +31,7 @@ void set_image_decimal_laid_out(std::int32_t v, char* s, int& p, int scale, int 
 // with nothing written, when it does not, and for any other Scale.
 [[gnu::always_inline]] inline bool set_image_decimal_within(std::int32_t v, char* s, int& p,
                                                             int scale, int fore, int aft) {
-  return image_fast::set_plain<false>(v, s, p, scale, fore, aft);
-}
-
-// A bound on the image length from the layout alone, for any value of up to 64 bits: at most
-// 20 digits before the point (a carry included) and the sign, more for a negative Scale; at
-// most 10 exponent digits.
-constexpr std::int64_t image_length_bound(int scale, int fore, int aft, int exp) noexcept {
-  const std::int64_t f = fore;
-  const std::int64_t a = aft > 1 ? aft : 1;
-  if (exp > 0) return (f > 2 ? f : 2) + 1 + a + 2 + (exp - 1 > 10 ? exp - 1 : 10);
-  const std::int64_t whole = 21 + (scale < 0 ? -std::int64_t{scale} : 0);
-  return (f > whole ? f : whole) + 1 + a;
+  return image_fast::set_plain<false>(v, s, p, scale, layout{fore, aft, 0});
 }
 
 // The layout step shared by the 32- and 64-bit images: digs[0 .. nd-1] is a digit string
@@ -62,7 +52,7 @@ std::string image_decimal(std::int32_t v, int scale);
 [[gnu::always_inline]] inline std::int64_t image_length_decimal(std::int32_t v, int scale, int fore,
                                                                 int aft, int exp) noexcept {
   const std::uint32_t u = image_fast::magnitude(v);
-  return image_fast::image_length(u, v < 0, scale, fore, aft, exp);
+  return image_fast::image_length(u, v < 0, scale, layout{fore, aft, exp});
 }
 
 }  // namespace coinfold::decimal

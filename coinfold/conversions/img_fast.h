@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include <coinfold/conversions/integer_digits.h>
+#include <coinfold/conversions/layout.h>
 #include <coinfold/conversions/powers_of_ten.h>
 
 namespace coinfold::decimal::image_fast {
@@ -112,7 +113,7 @@ namespace coinfold::decimal::image_fast {
 }
 
 // The number of characters the layout step writes for the magnitude u (at most 2^63) with the
-// sign minus, worked out from u's digit count and the layout without writing anything.
+// sign minus, worked out from u's digit count and the layout l without writing anything.
 //
 // The plain form is the blanks and the sign, max(fore - w, minus) of them, then w digits
 // before the point (w the digits of the integer part, at least the one "0"), the point and A
@@ -122,48 +123,47 @@ namespace coinfold::decimal::image_fast {
 // which adds a digit before the point, or one to the exponent: that happens exactly when
 // adding five units of the first dropped place reaches the next power of ten.
 template <class U>
-[[gnu::always_inline]] inline std::int64_t image_length(U u, bool minus, int scale, int fore,
-                                                        int aft, int exp) {
-  const std::int64_t a = aft > 1 ? aft : 1;
+[[gnu::always_inline]] inline std::int64_t image_length(U u, bool minus, int scale, layout l) {
+  const std::int64_t a = l.digits_after();
   const int k = digit_count(u);
   // Zero at a negative scale reads "0.0", as the layout step writes it.
   if (u == 0 && scale < 0) scale = 0;
   std::int64_t b = std::int64_t{k} - scale;  // digits before the point, before rounding
-  const std::int64_t dropped = exp > 0 ? k - a - 1 : scale - a;
+  const std::int64_t dropped = l.exp > 0 ? k - a - 1 : scale - a;
   // When every digit is dropped the integer part is "0", carry or not.
   if (dropped > 0 && dropped < k &&
       std::uint64_t{u} + 5 * powers_of_ten[dropped - 1] >= powers_of_ten[k]) {
     ++b;
   }
   const std::int64_t sign = minus ? 1 : 0;
-  if (exp > 0) {
+  if (l.exp > 0) {
     const std::int64_t x = u == 0 ? 0 : b - 1;
     const int digits =
         digit_count(x < 0 ? 0 - static_cast<std::uint64_t>(x) : static_cast<std::uint64_t>(x));
-    const std::int64_t lead = fore - std::int64_t{1};
-    const std::int64_t tail = std::int64_t{exp} - 1;
+    const std::int64_t lead = l.fore - std::int64_t{1};
+    const std::int64_t tail = std::int64_t{l.exp} - 1;
     return (lead > sign ? lead : sign) + a + 4 + (tail > digits ? tail : digits);
   }
   const std::int64_t w = b > 1 ? b : 1;
-  const std::int64_t lead = fore - w;
+  const std::int64_t lead = l.fore - w;
   return (lead > sign ? lead : sign) + w + 1 + a;
 }
 
-// The plain form (Exp 0) for 0 <= scale <= 9: the same characters as the layout step, written
-// where they belong. When the scale has more places than A, the magnitude is first rounded to
-// A places: adding five units of the first dropped place carries into the kept places exactly
-// when that digit is 5 or more, as the layout step rounds (away from zero; the sign is kept,
-// also on a value that rounds to zero). The field is blanked with wide stores, the point and
-// the zero places beyond the scale are set, and the digits of the magnitude go in from the last
+// The plain form (Exp 0, whatever l.exp holds) for 0 <= scale <= 9: the same characters as the
+// layout step, written where they belong. When the scale has more places than A, the magnitude is
+// first rounded to A places: adding five units of the first dropped place carries into the kept
+// places exactly when that digit is 5 or more, as the layout step rounds (away from zero; the sign
+// is kept, also on a value that rounds to zero). The field is blanked with wide stores, the point
+// and the zero places beyond the scale are set, and the digits of the magnitude go in from the last
 // one, two at a time from the digit-pair table: the scale's digits after the point, the rest
 // before it; an integer part wider than fore widens the field, as in the layout step. The
 // magnitude is taken in unsigned arithmetic, which -2147483648 survives. Gives false, having
 // written nothing, for any other scale, and, when Widen is false, for an integer part (with its
 // sign) wider than fore: then the image would be longer than fore + 1 + A characters.
 template <bool Widen = true>
-[[gnu::always_inline]] inline bool set_plain(std::int32_t v, char* s, int& p, int scale, int fore,
-                                             int aft) {
-  const int a = aft > 1 ? aft : 1;
+[[gnu::always_inline]] inline bool set_plain(std::int32_t v, char* s, int& p, int scale, layout l) {
+  int fore = l.fore;
+  const int a = l.digits_after();
   if (scale < 0 || scale > 9) return false;
   std::uint32_t u = magnitude(v);
   const bool minus = v < 0;
@@ -233,6 +233,8 @@ template <bool Widen = true>
 }
 
 // The exponent form (Exp > 0) of the layout step, for any scale and layout.
+// Out of line it takes the three ints: a layout passed by value would arrive packed in two
+// registers, to be taken apart again at its entry.
 void set_exponent_form(std::int32_t v, char* s, int& p, int scale, int fore, int aft, int exp);
 
 }  // namespace coinfold::decimal::image_fast

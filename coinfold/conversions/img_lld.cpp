@@ -41,7 +41,7 @@ std::string image_long_long_decimal(std::int64_t v, int scale) {
 std::int64_t image_length_long_long_decimal(std::int64_t v, int scale, int fore, int aft,
                                             int exp) noexcept {
   const std::uint64_t u = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
-  return image_fast::image_length(u, v < 0, scale, fore, aft, exp);
+  return image_fast::image_length(u, v < 0, scale, layout{fore, aft, exp});
 }
 
 }  // namespace coinfold::decimal

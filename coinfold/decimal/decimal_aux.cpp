@@ -9,6 +9,7 @@
 
 #include <coinfold/conversions/img_dec.h>
 #include <coinfold/conversions/img_lld.h>
+#include <coinfold/conversions/layout.h>
 #include <coinfold/conversions/plain_literal.h>
 #include <coinfold/conversions/val_dec.h>
 #include <coinfold/conversions/val_lld.h>
@@ -49,7 +50,7 @@ template <class Int, auto image_length>
 [[gnu::noinline]] void put_checked(text_io::text_afcb* file, Int item, int fore, int aft, int exp,
                                    std::int32_t scale) {
   int p = 0;
-  if (image_length_bound(scale, fore, aft, exp) <= work_size) {
+  if (layout{fore, aft, exp}.bound(scale) <= work_size) {
     char work[work_size];
     set_image(item, work, p, scale, fore, aft, exp);
     put_item(file, std::string_view(work, static_cast<std::size_t>(p)));
@@ -71,10 +72,7 @@ template <class Int, auto image_length>
 template <class Int, auto image_length>
 [[gnu::always_inline]] inline void put_image(text_io::text_afcb* file, Int item, int fore, int aft,
                                              int exp, std::int32_t scale) {
-  // A bound on the image length above image_length_bound's for every layout (A is at most
-  // aft + 1), in fewer steps.
-  const std::int64_t bound =
-      std::int64_t{fore} + aft + exp + 40 + (scale < 0 ? -std::int64_t{scale} : 0);
+  const std::int64_t bound = layout{fore, aft, exp}.loose_bound(scale);
   const text_io::impl::output_run run = text_io::impl::open_output_run(file, bound);
   if (run.begin != run.end) [[likely]] {
     int p = 0;

@@ -9,6 +9,7 @@
 #include <coinfold/conversions/decimal_strings.h>
 #include <coinfold/conversions/img_dec.h>
 #include <coinfold/conversions/img_lld.h>
+#include <coinfold/conversions/layout.h>
 #include <coinfold/runtime/exceptions.h>
 #include <coinfold/runtime/io_exceptions.h>
 #include <coinfold/runtime/out_of_memory.h>
@@ -23,7 +24,7 @@ template <class Int, auto image_length, auto set_image>
 std::size_t text_into(std::span<char> to, Int count, int scale, int fore, int aft, int exp) {
   // When the layout alone leaves room for any value, the image is not measured.
   const auto room = static_cast<std::int64_t>(to.size());
-  if (decimal::image_length_bound(scale, fore, aft, exp) > room &&
+  if (decimal::layout{fore, aft, exp}.bound(scale) > room &&
       image_length(count, scale, fore, aft, exp) > room)
     return 0;
   int p = 0;
