@@ -3,6 +3,7 @@
 #pragma once
 
 #include <bit>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -44,34 +45,12 @@ namespace coinfold::decimal::image_fast {
 
 // u rounded to dropped fewer places, 1 <= dropped <= 9: five units of the first dropped place
 // added, so that a dropped digit of 5 or more carries in, then the places dropped. u plus
-// 5 * 10^8 must stay below 2^32, as every 32-bit magnitude does. Each case divides by a
-// constant, which takes a multiplication where a division by a power read from a table would
-// take the processor's divider.
-[[gnu::always_inline]] inline std::uint32_t round_off(std::uint32_t u, int dropped) {
-  switch (dropped) {
-    case 1:
-      return (u + 5u) / 10u;
-    case 2:
-      return (u + 50u) / 100u;
-    case 3:
-      return (u + 500u) / 1000u;
-    case 4:
-      return (u + 5000u) / 10000u;
-    case 5:
-      return (u + 50000u) / 100000u;
-    case 6:
-      return (u + 500000u) / 1000000u;
-    case 7:
-      return (u + 5000000u) / 10000000u;
-    case 8:
-      return (u + 50000000u) / 100000000u;
-    default:
-      return (u + 500000000u) / 1000000000u;
-  }
-}
-
-// The same for a magnitude of at most ten digits scaled up to exactly ten.
-[[gnu::always_inline]] inline std::uint64_t round_off(std::uint64_t u, int dropped) {
+// 5 * 10^8 must not wrap: true of every 32-bit magnitude, and of a 64-bit magnitude of at most
+// ten digits. Each case divides by a constant, which takes a multiplication where a division
+// by a power read from a table would take the processor's divider.
+template <class U>
+requires std::same_as<U, std::uint32_t> || std::same_as<U, std::uint64_t>
+[[gnu::always_inline]] inline U round_off(U u, int dropped) {
   switch (dropped) {
     case 1:
       return (u + 5u) / 10u;
