@@ -30,7 +30,7 @@ namespace coinfold::money {
 // A std::source_location converts to it where the standard library has one.
 struct source_place {
   static constexpr source_place current(const char* file = __builtin_FILE(),
-                                        unsigned line = __builtin_LINE()) noexcept {
+                                        std::uint_least32_t line = __builtin_LINE()) noexcept {
     source_place p;
     p.file_ = file;
     p.line_ = line;
@@ -40,18 +40,18 @@ struct source_place {
 #if defined(__cpp_lib_source_location)
   // NOLINTNEXTLINE(google-explicit-constructor): a place is a place.
   constexpr source_place(const std::source_location& where) noexcept
-      : file_(where.file_name()), line_(static_cast<unsigned>(where.line())) {}
+      : file_(where.file_name()), line_(where.line()) {}
 #endif
   constexpr const char* file_name() const noexcept {
     return file_;
   }
-  constexpr unsigned line() const noexcept {
+  constexpr std::uint_least32_t line() const noexcept {
     return line_;
   }
 
  private:
   const char* file_ = "";
-  unsigned line_ = 0;
+  std::uint_least32_t line_ = 0;
 };
 
 // Where a checked store happens; it names the check in its failure message.
@@ -182,9 +182,9 @@ constexpr wide power_of_ten(int n) noexcept {
 // The failed checks, at the caller's place: constraint_error "<file>:<line>
 // overflow check failed", "... range check failed", "... divide by zero".
 // The library exports them with the file and the line as plain parameters.
-[[noreturn]] void overflow_check_failed(const char* file, unsigned line);
-[[noreturn]] void range_check_failed(const char* file, unsigned line);
-[[noreturn]] void divide_by_zero(const char* file, unsigned line);
+[[noreturn]] void overflow_check_failed(const char* file, std::uint_least32_t line);
+[[noreturn]] void range_check_failed(const char* file, std::uint_least32_t line);
+[[noreturn]] void divide_by_zero(const char* file, std::uint_least32_t line);
 [[noreturn]] inline void overflow_check_failed(const source_place& where) {
   overflow_check_failed(where.file_name(), where.line());
 }
