@@ -5,7 +5,9 @@
 set(install_work ${CMAKE_CURRENT_BINARY_DIR}/install-check)
 set(install_args -DBUILD=${PROJECT_BINARY_DIR} -DSOURCE=${CMAKE_CURRENT_LIST_DIR}
                  -DWORK=${install_work} -DHAVE_FMT=${fmt_FOUND}
-                 -DCXX=${CMAKE_CXX_COMPILER} -DVERSION=${PROJECT_VERSION})
+                 -DCXX=${CMAKE_CXX_COMPILER} -DVERSION=${PROJECT_VERSION}
+                 "-DCXX_FLAGS=${CMAKE_CXX_FLAGS}" "-DLINK_FLAGS=${CMAKE_EXE_LINKER_FLAGS}"
+                 -DFMT_TARGET=${fmt_target})
 add_test(NAME install_package
   COMMAND ${CMAKE_COMMAND} ${install_args} -DSTEP=install -P ${CMAKE_CURRENT_LIST_DIR}/check.cmake)
 add_test(NAME install_and_use
