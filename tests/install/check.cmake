@@ -73,7 +73,8 @@ elseif(STEP STREQUAL "find_package")
   file(REMOVE_RECURSE ${user} ${user}_too_new)
   run("configuring the user project" ${CMAKE_COMMAND} -S ${SOURCE} -B ${user} -G Ninja
       -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${CXX}
-      -DCOINFOLD_INCLUDE=${prefix}/include ${standard_args})
+      "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${LINK_FLAGS}"
+      -DFMT_TARGET=${FMT_TARGET} -DCOINFOLD_INCLUDE=${prefix}/include ${standard_args})
   run("building the user project" ${CMAKE_COMMAND} --build ${user})
   check_user_program(${user}/user_program)
   # The version: the package's and the library's are the project's.
@@ -146,7 +147,7 @@ elseif(STEP STREQUAL "pkg_config")
   if(NOT pc_version STREQUAL VERSION)
     message(FATAL_ERROR "pkg-config gives version [${pc_version}], not ${VERSION}")
   endif()
-  separate_arguments(flags UNIX_COMMAND "${flags}")
+  separate_arguments(flags UNIX_COMMAND "${CXX_FLAGS} ${LINK_FLAGS} ${flags}")
   file(MAKE_DIRECTORY ${WORK}/pc)
   run("building with pkg-config" ${CXX} ${SOURCE}/user_program.cpp -o ${WORK}/pc/user_program
       ${flags})
