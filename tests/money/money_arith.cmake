@@ -3,6 +3,10 @@
 coinfold_add_test(money_arith_test
   SOURCES money_arith_test.cpp
   LIBS coinfold_money)
+# allocate when its parts cannot be had, with the counting operator new.
+coinfold_add_test(money_allocate_test
+  SOURCES money_allocate_test.cpp ../support/allocation_count.cpp
+  LIBS coinfold_money)
 
 # What must not compile: each case of arith_compile_cases.cpp fails with
 # its own diagnostic, and the same code done right compiles.
