@@ -40,16 +40,20 @@ if(STEP STREQUAL "install")
       message(FATAL_ERROR "libcoinfold_${lib}.a not installed")
     endif()
   endforeach()
-  # Only the public headers are installed.
-  foreach(h runtime/exception_table.h runtime/traceback.h runtime/system_lock.h
-            runtime/fault_map.h runtime/platform/files.h runtime/file_services.h
-            runtime/float_control.h text_io/text_io_impl.h
-            conversions/img_dec.h conversions/val_dec.h conversions/soft_extended.h
-            decimal/generic_aux.h money/coinfold.h)
-    if(EXISTS ${prefix}/include/coinfold/${h})
-      message(FATAL_ERROR "internal header ${h} installed")
+  # Only the public headers are installed: nothing of internal/ or platform/.
+  file(GLOB_RECURSE private RELATIVE ${prefix}/include ${prefix}/include/coinfold/*/internal/*
+       ${prefix}/include/coinfold/*/platform/*)
+  if(private)
+    message(FATAL_ERROR "internal headers installed: ${private}")
+  endif()
+  foreach(h runtime/failure.h runtime/exceptions.h conversions/img_fast.h money/dollars.h coinfold.h)
+    if(NOT EXISTS ${prefix}/include/coinfold/${h})
+      message(FATAL_ERROR "public header ${h} not installed")
     endif()
   endforeach()
+  if(EXISTS ${prefix}/include/coinfold/money/coinfold.h)
+    message(FATAL_ERROR "the facade installed under money/")
+  endif()
   # The program's own header stays with the program.
   file(GLOB top RELATIVE ${prefix}/include ${prefix}/include/*)
   if(NOT top STREQUAL "coinfold")
@@ -69,7 +73,8 @@ elseif(STEP STREQUAL "find_package")
   file(REMOVE_RECURSE ${user} ${user}_too_new)
   run("configuring the user project" ${CMAKE_COMMAND} -S ${SOURCE} -B ${user} -G Ninja
       -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${CXX}
-      -DCOINFOLD_INCLUDE=${prefix}/include ${standard_args})
+      "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${LINK_FLAGS}"
+      -DFMT_TARGET=${FMT_TARGET} -DCOINFOLD_INCLUDE=${prefix}/include ${standard_args})
   run("building the user project" ${CMAKE_COMMAND} --build ${user})
   check_user_program(${user}/user_program)
   # The version: the package's and the library's are the project's.
@@ -142,7 +147,7 @@ elseif(STEP STREQUAL "pkg_config")
   if(NOT pc_version STREQUAL VERSION)
     message(FATAL_ERROR "pkg-config gives version [${pc_version}], not ${VERSION}")
   endif()
-  separate_arguments(flags UNIX_COMMAND "${flags}")
+  separate_arguments(flags UNIX_COMMAND "${CXX_FLAGS} ${LINK_FLAGS} ${flags}")
   file(MAKE_DIRECTORY ${WORK}/pc)
   run("building with pkg-config" ${CXX} ${SOURCE}/user_program.cpp -o ${WORK}/pc/user_program
       ${flags})
