@@ -18,6 +18,9 @@ namespace coinfold::money {
 
 namespace detail {
 
+// storage_error "<file>:<line> out of memory for the parts" at the place given.
+[[noreturn]] void parts_out_of_memory(const char* file, std::uint_least32_t line);
+
 // A part of the given count in the type of the total: range-checked for a
 // fixed-point type (a range without 0 may refuse a part), and within the
 // total's bound for an unconstrained one, as every part lies between 0 and
@@ -84,10 +87,7 @@ template <fixed_operand X, fixed_multiplier N>
     }
   }
   // Raised once the std::bad_alloc is gone, so that what it held is free.
-  if (!held) {
-    const site at = site::from(where);
-    runtime::raise_storage_error_msg(at.file, at.line, "out of memory for the parts");
-  }
+  if (!held) detail::parts_out_of_memory(where.file_name(), where.line());
   const detail::wide whole = total.count();
   const auto d = static_cast<detail::wide>(n);
   const detail::wide share = whole / d;
