@@ -24,7 +24,8 @@ add_test(NAME text_input_fuzz_replay COMMAND text_input_fuzz_replay ${PROJECT_SO
 # A sparse file of 2^31 + 16 bytes read to the last column: seconds of
 # reading, so only with the exhaustive option.
 if(COINFOLD_EXHAUSTIVE)
-  coinfold_add_test(count_exhaustive_test SOURCES count_exhaustive_test.cpp
+  coinfold_add_test(count_exhaustive_test
+                    SOURCES count_exhaustive_test.cpp ../support/allocation_count.cpp
                     LIBS coinfold_text_io LABELS exhaustive)
 endif()
 # Interrupted, short and failed reads on every input path, fields included.
