@@ -7,7 +7,6 @@
 // column, line, page and rest of the file, on a real regular file (where a
 // 12 ends a page) and on a pipe. Some inputs start page, line or column a
 // few steps below count_last; no counter ever leaves 1 .. count_last.
-#include <sanitizer/asan_interface.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -18,15 +17,16 @@
 #include <string>
 #include <string_view>
 
-#include <coinfold/conversions/val_dec.h>
+#include <coinfold/conversions/internal/val_dec.h>
 #include <coinfold/decimal/decimal_aux.h>
-#include <coinfold/decimal/float_aux.h>
-#include <coinfold/decimal/generic_aux.h>
+#include <coinfold/decimal/internal/float_aux.h>
+#include <coinfold/decimal/internal/generic_aux.h>
 #include <coinfold/runtime/exceptions.h>
 #include <coinfold/runtime/io_exceptions.h>
 #include <coinfold/text_io/text_io.h>
-#include <coinfold/text_io/text_io_take.h>
+#include <coinfold/text_io/internal/text_io_take.h>
 #include "fuzz/fuzz_input.h"
+#include "fuzz/poison.h"
 
 using namespace coinfold;
 

@@ -1,12 +1,12 @@
-#include <coinfold/text_io/text_io_take.h>
+#include <coinfold/text_io/internal/text_io_take.h>
 
 #include <new>
 
 #include <coinfold/runtime/exceptions.h>
-#include <coinfold/runtime/file_services.h>
+#include <coinfold/runtime/internal/file_services.h>
+#include <coinfold/runtime/internal/out_of_memory.h>
 #include <coinfold/runtime/io_exceptions.h>
-#include <coinfold/runtime/out_of_memory.h>
-#include <coinfold/text_io/text_io_impl.h>
+#include <coinfold/text_io/internal/text_io_impl.h>
 
 namespace coinfold::text_io {
 

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include <coinfold/decimal/decimal_aux.h>
-#include <coinfold/decimal/float_aux.h>
-#include <coinfold/decimal/generic_aux.h>
+#include <coinfold/decimal/internal/float_aux.h>
+#include <coinfold/decimal/internal/generic_aux.h>
 #include <coinfold/runtime/exceptions.h>
 #include <coinfold/runtime/io_exceptions.h>
 #include <coinfold/text_io/text_io.h>
-#include <coinfold/text_io/text_io_take.h>
+#include <coinfold/text_io/internal/text_io_take.h>
 #include "tests/support/allocation_count.h"
 #include "tests/support/failure.h"
 #include "tests/support/process.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include <coinfold/runtime/file_services.h>
+#include <coinfold/runtime/internal/file_services.h>
 #include <coinfold/text_io/text_io.h>
-#include <coinfold/text_io/text_io_impl.h>
+#include <coinfold/text_io/internal/text_io_impl.h>
 
 namespace coinfold::text_io {
 
