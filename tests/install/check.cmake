@@ -28,6 +28,17 @@ function(check_user_program program)
   endif()
 endfunction()
 
+# The README's tour writes what the README shows (readme_test checks that the
+# README shows it as it is).
+function(check_tour program)
+  execute_process(COMMAND ${program} RESULT_VARIABLE status OUTPUT_VARIABLE out
+                  ERROR_VARIABLE err)
+  file(READ ${SOURCE}/readme_example.out want)
+  if(NOT status EQUAL 0 OR NOT out STREQUAL want OR NOT err STREQUAL "")
+    message(FATAL_ERROR "${program}: status ${status}, out [${out}], err [${err}]")
+  endif()
+endfunction()
+
 if(STEP STREQUAL "install")
   file(REMOVE_RECURSE ${WORK})
   run("install" ${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix})
@@ -102,12 +113,7 @@ elseif(STEP STREQUAL "find_package")
   # The README's tour, built against the installed package, writes what the
   # README shows (readme_test checks that the README shows it as it is).
   if(HAVE_FMT)
-    execute_process(COMMAND ${user}/readme_example RESULT_VARIABLE status
-                    OUTPUT_VARIABLE out ERROR_VARIABLE err)
-    file(READ ${SOURCE}/readme_example.out want)
-    if(NOT status EQUAL 0 OR NOT out STREQUAL want OR NOT err STREQUAL "")
-      message(FATAL_ERROR "readme_example: status ${status}, out [${out}], err [${err}]")
-    endif()
+    check_tour(${user}/readme_example)
   endif()
 elseif(STEP STREQUAL "pkg_config")
   find_program(pkg_config NAMES pkg-config pkgconf REQUIRED)
@@ -173,12 +179,7 @@ elseif(STEP STREQUAL "pkg_config")
     separate_arguments(tour_flags UNIX_COMMAND "${CXX_FLAGS} ${LINK_FLAGS} ${tour_flags}")
     run("building the tour with pkg-config" ${CXX} ${SOURCE}/readme_example.cpp
         -o ${WORK}/pc/readme_example ${tour_flags})
-    execute_process(COMMAND ${WORK}/pc/readme_example RESULT_VARIABLE status
-                    OUTPUT_VARIABLE out ERROR_VARIABLE err)
-    file(READ ${SOURCE}/readme_example.out want)
-    if(NOT status EQUAL 0 OR NOT out STREQUAL want OR NOT err STREQUAL "")
-      message(FATAL_ERROR "the tour built with pkg-config: status ${status}, out [${out}], err [${err}]")
-    endif()
+    check_tour(${WORK}/pc/readme_example)
   endif()
 else()
   message(FATAL_ERROR "unknown step ${STEP}")
