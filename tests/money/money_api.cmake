@@ -27,3 +27,15 @@ if(fmt_FOUND)
     SOURCES money_fmt_test.cpp ../support/allocation_count.cpp
     LIBS coinfold_money ${fmt_target})
 endif()
+# The formatters once more in C++23, where the compiler has it.
+if(cxx_std_23 IN_LIST CMAKE_CXX_COMPILE_FEATURES)
+  set(format_sources money_field_format_test.cpp money_std_format_test.cpp
+                     ../support/allocation_count.cpp)
+  set(format_libs coinfold_money)
+  if(fmt_FOUND)
+    list(APPEND format_sources money_fmt_test.cpp)
+    list(APPEND format_libs ${fmt_target})
+  endif()
+  coinfold_add_test(money_format_cxx23_test SOURCES ${format_sources} LIBS ${format_libs})
+  set_target_properties(money_format_cxx23_test PROPERTIES CXX_STANDARD 23)
+endif()
