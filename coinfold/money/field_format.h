@@ -306,7 +306,7 @@ struct field_format {
   // The most characters of the digits of a value of T: every digit, the point, 255 places, the
   // exponent, rounding's carry.
   template <class T>
-  static constexpr std::size_t room = 1 + detail::image_room(detail::count_digits<typename T::rep>,
+  static constexpr std::size_t room = 2 + detail::image_room(detail::count_digits<typename T::rep>,
                                                              T::scale, 0, 255, 255);
 
   // The digits of |x| in this format, with the point and any exponent but no sign, written in
@@ -341,7 +341,13 @@ struct field_format {
   template <class T, class Out, class Emit>
   Out write(T x, Out out, Emit emit, const number_marks& marks) const {
     char image[room<T>];
-    const digits_text d = set_digits(x, image);
+    return write_digits(set_digits(x, image), out, emit, marks);
+  }
+
+  // The pass that writes digits made elsewhere (by set_digits, or by a formatter of another
+  // type in the same form) under this format: fill, sign, zeros, groups, the point, the rest.
+  template <class Out, class Emit>
+  Out write_digits(digits_text d, Out out, Emit emit, const number_marks& marks) const {
     const char sign_char = d.minus ? '-' : sign == '+' ? '+' : sign == ' ' ? ' ' : 0;
     const int sign_size = sign_char != 0 ? 1 : 0;
     // The digits before the point (or the exponent), and the rest.
@@ -407,6 +413,34 @@ struct field_format {
     }
     sink.fill(fill, fill_size, pad - before);
     return sink.finish();
+  }
+
+  // The image of x in this format before padding, its sign included, written at image (room<T>
+  // characters); gives its length. For the formatters of other types, with pad.
+  template <class T>
+  int set_image(T x, char* image) const {
+    const digits_text d = set_digits(x, image + 1);
+    const char sign_char = d.minus ? '-' : sign == '+' ? '+' : sign == ' ' ? ' ' : 0;
+    const int sign_size = sign_char != 0 ? 1 : 0;
+    if (sign_char != 0) image[0] = sign_char;
+    std::memmove(image + sign_size, d.text, static_cast<std::size_t>(d.size));
+    return sign_size + d.size;
+  }
+
+  // Writes an image of n characters with its sign first, as set_image makes it (or a
+  // formatter of another type in the same form), under this format to the output iterator out.
+  template <class Out>
+  Out pad(const char* image, int n, Out out) const {
+    const bool signed_image = n > 0 && (image[0] == '-' || image[0] == '+' || image[0] == ' ');
+    // The sign written is the format's again: '-' for a minus, the format's for the rest.
+    const digits_text d{image + signed_image, n - signed_image, signed_image && image[0] == '-'};
+    return write_digits(
+        d, out,
+        [](Out o, const char* p, std::size_t k) {
+          for (std::size_t i = 0; i < k; ++i) *o++ = p[i];
+          return o;
+        },
+        own_marks());
   }
 
   // The marks of this format where it takes no locale: the point, and the separator of its

@@ -10,17 +10,17 @@
 #include <string_view>
 
 #include <coinfold/money/dollars.h>
+#include "tests/support/money_types.h"
 
 namespace coinfold::testing {
 
 namespace format_cases {
 
 namespace money = coinfold::money;
+using coinfold::testing::balance;
+using coinfold::testing::hundreds;
+using coinfold::testing::ledger;
 using money::dollars;
-using balance = money::fixed_decimal<3, -1'000'000, 1'000'000, 5, 3>;
-using ledger =
-    money::fixed_decimal_64<2, -9'000'000'000'000'000'000, 9'000'000'000'000'000'000, 18, 2>;
-using hundreds = money::fixed_decimal<-2, 0, 1000, 8, 1>;
 using wide = money::fixed_decimal<2, -2147483647 - 1, 2147483647, 9, 2>;
 using whole =
     money::fixed_decimal_64<0, -9'223'372'036'854'775'807 - 1, 9'223'372'036'854'775'807, 20, 0>;

@@ -9,12 +9,13 @@
 
 #include <coinfold/money/dollars.h>
 #include <coinfold/money/field_format.h>
+#include "tests/support/money_types.h"
 
 namespace {
 
 namespace money = coinfold::money;
+using coinfold::testing::balance;
 using money::dollars;
-using balance = money::fixed_decimal<3, -1'000'000, 1'000'000, 5, 3>;
 
 constexpr money::field_format parsed(std::string_view text) {
   money::field_format layout;
@@ -66,7 +67,9 @@ TEST(MoneyFieldFormat, RefusalsNameWhatIsWrong) {
       {"ef", 1, "one type only in the format of a decimal amount"},
       {"+-", 1, "one sign only in the format of a decimal amount"},
       {"\xC3}<9", 0, "the fill is not one UTF-8 code point"},
-      {"\xE2\x82\xAC" "10", 3, "a fill must be followed by an align (<, > or ^)"},
+      {"\xE2\x82\xAC"
+       "10",
+       3, "a fill must be followed by an align (<, > or ^)"},
       {",_", 1, "one grouping separator only in the format of a decimal amount"},
   };
   for (const auto& c : cases) {

@@ -15,19 +15,20 @@
 #include <string_view>
 #include <vector>
 
-#include <coinfold/conversions/img_dec.h>
+#include <coinfold/conversions/internal/img_dec.h>
 #include <coinfold/money/chars.h>
 #include <coinfold/money/dollars.h>
 #include <coinfold/money/fmt.h>
 #include "tests/money/format_cases.h"
 #include "tests/support/allocation_count.h"
+#include "tests/support/money_types.h"
 
 namespace {
 
 namespace money = coinfold::money;
 namespace format_cases = coinfold::testing::format_cases;
-using format_cases::balance;
-using format_cases::ledger;
+using coinfold::testing::balance;
+using coinfold::testing::ledger;
 using money::dollars;
 
 // The shared table, through fmt::format, into a plain buffer (with guard bytes after the text)
