@@ -15,6 +15,7 @@
 #include <coinfold/runtime/exceptions.h>
 #include <coinfold/runtime/io_exceptions.h>
 #include <coinfold/text_io/text_io.h>
+#include <coinfold/text_io/internal/text_io_take.h>
 #include "tests/support/allocation_count.h"
 #include "tests/support/failure.h"
 #include "tests/support/input_file.h"
@@ -319,7 +320,8 @@ TEST(FieldInput, StoreCharNeverPassesTheBuffer) {
   char buf[4] = {'-', '-', '-', '-'};
   std::span<char> first3(buf, 3);
   int ptr = -1;
-  for (char ch : std::string_view("abcde")) store_char(in.file, ch, first3, ptr);
+  tio::field_reading reading(in.file);
+  for (char ch : std::string_view("abcde")) store_char(reading, ch, first3, ptr);
   EXPECT_EQ(ptr, 3);
   EXPECT_EQ(std::string_view(buf, 4), "abc-");
   EXPECT_EQ(tio::col(in.file), 6);
@@ -330,21 +332,22 @@ TEST(FieldInput, Loaders) {
   char buf[255];
   int ptr = -1;
   bool loaded = false;
-  load_digits(in.file, buf, ptr, loaded);
+  tio::field_reading reading(in.file);
+  load_digits(reading, buf, ptr, loaded);
   EXPECT_TRUE(loaded);
   EXPECT_EQ(std::string_view(buf, static_cast<std::size_t>(ptr + 1)), "1_2_");
-  load(in.file, buf, ptr, '_', loaded);
+  load(reading, buf, ptr, '_', loaded);
   EXPECT_TRUE(loaded);
-  load_digits(in.file, buf, ptr, loaded);
+  load_digits(reading, buf, ptr, loaded);
   EXPECT_TRUE(loaded);
-  load(in.file, buf, ptr, 'x', 'y', loaded);
+  load(reading, buf, ptr, 'x', 'y', loaded);
   EXPECT_FALSE(loaded);
-  load(in.file, buf, ptr, ' ');
+  load(reading, buf, ptr, ' ');
   ptr = -1;
-  load_extended_digits(in.file, buf, ptr, loaded);
+  load_extended_digits(reading, buf, ptr, loaded);
   EXPECT_TRUE(loaded);
   EXPECT_EQ(std::string_view(buf, static_cast<std::size_t>(ptr + 1)), "af_F_");
-  load_digits(in.file, buf, ptr, loaded);
+  load_digits(reading, buf, ptr, loaded);
   EXPECT_FALSE(loaded);
   EXPECT_EQ(coinfold::decimal::nextc(in.file), 'g');
   EXPECT_EQ(coinfold::decimal::getc(in.file), 'g');

@@ -2,6 +2,7 @@
 // a string, with the range of dollars checked and its failures replaced.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -77,6 +78,48 @@ TEST(DollarInput, FromAFile) {
       }
       EXPECT_EQ(in.rest(), c.rest);
     }
+  }
+}
+
+// A non-blocking pipe that holds part of an amount: the read that finds
+// nothing more fails with EAGAIN, which is the get's device_error. What the
+// get had taken goes back to the file, so that once the rest of the amount
+// has come the next get reads it whole, never its tail alone.
+TEST(DollarInput, AFailedReadInsideAnAmountTakesNothing) {
+  const struct {
+    const char* label;
+    const char* first;
+    const char* then;
+    int width;
+    std::int32_t value;
+    int col;  // after the amount
+  } cases[] = {
+      {"after the point", "12345.", "67\n", 0, 1'234'567, 9},
+      {"after blank lines and digits", "\n  \n 123", "45.67 ", 0, 1'234'567, 10},
+      {"inside a fixed field", " 123", "45.67", 9, 1'234'567, 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ASSERT_EQ(::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) | O_NONBLOCK), 0);
+    tio::text_afcb* f = nullptr;
+    tio::open(f, tio::in_file, ::fdopen(fds[0], "r"));
+    const std::string first = c.first;
+    ASSERT_EQ(::write(fds[1], first.data(), first.size()), static_cast<ssize_t>(first.size()));
+    dollars item = dollars::from_count(4242);
+    EXPECT_FAILURE(dollar_io.get(f, item, c.width), &rt::device_error, "a-tigeau:101");
+    EXPECT_EQ(item.count(), 4242);
+    EXPECT_EQ(tio::page(f), 1);
+    EXPECT_EQ(tio::line(f), 1);
+    EXPECT_EQ(tio::col(f), 1);
+    const std::string then = c.then;
+    ASSERT_EQ(::write(fds[1], then.data(), then.size()), static_cast<ssize_t>(then.size()));
+    ::close(fds[1]);
+    dollar_io.get(f, item, c.width);
+    EXPECT_EQ(item.count(), c.value);
+    EXPECT_EQ(tio::col(f), c.col);
+    tio::close(f);
   }
 }
 
