@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-90}
-targets=(scan text_input field read_fault chars)
+targets=(scan text_input field read_fault chars json)
 each=$((seconds / ${#targets[@]}))
 if [ "$each" -lt 1 ]; then each=1; fi
 
@@ -16,7 +16,7 @@ cmake --build build/fuzz --target "${targets[@]/%/_fuzzer}"
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-mkdir "$scratch/scan" "$scratch/text_input" "$scratch/field" "$scratch/read_fault" "$scratch/chars"
+mkdir "$scratch/scan" "$scratch/text_input" "$scratch/field" "$scratch/read_fault" "$scratch/chars" "$scratch/json"
 build/fuzz/fuzz/scan_fuzzer -max_total_time="$each" -max_len=512 -timeout=10 \
   -print_final_stats=1 -artifact_prefix=fuzz/ "$scratch/scan" fuzz/corpus/scan
 build/fuzz/fuzz/text_input_fuzzer -max_total_time="$each" -max_len=4096 -timeout=10 \
@@ -27,3 +27,5 @@ build/fuzz/fuzz/read_fault_fuzzer -max_total_time="$each" -max_len=4096 -timeout
   -print_final_stats=1 -artifact_prefix=fuzz/ "$scratch/read_fault" fuzz/corpus/read_fault
 build/fuzz/fuzz/chars_fuzzer -max_total_time="$each" -max_len=64 -timeout=10 \
   -print_final_stats=1 -artifact_prefix=fuzz/ "$scratch/chars" fuzz/corpus/chars
+build/fuzz/fuzz/json_fuzzer -max_total_time="$each" -max_len=256 -timeout=10 \
+  -print_final_stats=1 -artifact_prefix=fuzz/ "$scratch/json" fuzz/corpus/json
