@@ -7,21 +7,21 @@
 #include <string_view>
 #include <type_traits>
 
-#include <coinfold/conversions/img_dec.h>
-#include <coinfold/conversions/img_lld.h>
+#include <coinfold/conversions/internal/img_dec.h>
+#include <coinfold/conversions/internal/img_lld.h>
+#include <coinfold/conversions/internal/plain_literal.h>
+#include <coinfold/conversions/internal/val_dec.h>
+#include <coinfold/conversions/internal/val_lld.h>
 #include <coinfold/conversions/layout.h>
-#include <coinfold/conversions/plain_literal.h>
-#include <coinfold/conversions/val_dec.h>
-#include <coinfold/conversions/val_lld.h>
-#include <coinfold/decimal/float_aux.h>
-#include <coinfold/decimal/generic_aux.h>
-#include <coinfold/decimal/plain_field.h>
+#include <coinfold/decimal/internal/float_aux.h>
+#include <coinfold/decimal/internal/generic_aux.h>
+#include <coinfold/decimal/internal/plain_field.h>
 #include <coinfold/runtime/exceptions.h>
-#include <coinfold/runtime/file_services.h>
-#include <coinfold/runtime/float_control.h>
+#include <coinfold/runtime/internal/file_services.h>
+#include <coinfold/runtime/internal/float_control.h>
+#include <coinfold/runtime/internal/out_of_memory.h>
 #include <coinfold/runtime/io_exceptions.h>
-#include <coinfold/runtime/out_of_memory.h>
-#include <coinfold/text_io/text_io_impl.h>
+#include <coinfold/text_io/internal/text_io_impl.h>
 
 namespace coinfold::decimal {
 

@@ -1,14 +1,14 @@
-#include <coinfold/decimal/float_aux.h>
+#include <coinfold/decimal/internal/float_aux.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include <coinfold/conversions/characters.h>
-#include <coinfold/conversions/plain_literal.h>
-#include <coinfold/decimal/generic_aux.h>
+#include <coinfold/conversions/internal/plain_literal.h>
+#include <coinfold/decimal/internal/generic_aux.h>
+#include <coinfold/text_io/internal/text_io_take.h>
 #include <coinfold/text_io/text_io.h>
-#include <coinfold/text_io/text_io_take.h>
 
 namespace coinfold::decimal {
 

@@ -1,13 +1,13 @@
-#include <coinfold/decimal/generic_aux.h>
+#include <coinfold/decimal/internal/generic_aux.h>
 
 #include <climits>
 #include <cstdio>
 
-#include <coinfold/runtime/file_services.h>
+#include <coinfold/runtime/internal/file_services.h>
 #include <coinfold/runtime/io_exceptions.h>
 #include <coinfold/text_io/file_io.h>
-#include <coinfold/text_io/text_io_impl.h>
-#include <coinfold/text_io/text_io_take.h>
+#include <coinfold/text_io/internal/text_io_impl.h>
+#include <coinfold/text_io/internal/text_io_take.h>
 
 namespace coinfold::decimal {
 

@@ -5,11 +5,11 @@
 #include <optional>
 
 #include <coinfold/runtime/exceptions.h>
+#include <coinfold/runtime/internal/out_of_memory.h>
 #include <coinfold/runtime/io_exceptions.h>
-#include <coinfold/runtime/out_of_memory.h>
 #include <coinfold/runtime/startup.h>
 
-#include <coinfold/text_io/text_io_impl.h>
+#include <coinfold/text_io/internal/text_io_impl.h>
 
 // Input keeps the reading position in the stdio stream and in the two flags
 // of the block: before_lm says that a line terminator has been taken from the

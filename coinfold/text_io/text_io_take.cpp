@@ -1,7 +1,7 @@
-#include <coinfold/text_io/text_io_take.h>
+#include <coinfold/text_io/internal/text_io_take.h>
 
-#include <coinfold/runtime/file_services.h>
-#include <coinfold/text_io/text_io_impl.h>
+#include <coinfold/runtime/internal/file_services.h>
+#include <coinfold/text_io/internal/text_io_impl.h>
 
 namespace coinfold::text_io {
 

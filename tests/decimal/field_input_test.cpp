@@ -10,8 +10,8 @@
 #include <vector>
 
 #include <coinfold/decimal/decimal_aux.h>
-#include <coinfold/decimal/float_aux.h>
-#include <coinfold/decimal/generic_aux.h>
+#include <coinfold/decimal/internal/float_aux.h>
+#include <coinfold/decimal/internal/generic_aux.h>
 #include <coinfold/runtime/exceptions.h>
 #include <coinfold/runtime/io_exceptions.h>
 #include <coinfold/text_io/text_io.h>

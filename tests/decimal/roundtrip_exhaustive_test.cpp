@@ -11,10 +11,10 @@
 #include <thread>
 #include <vector>
 
-#include <coinfold/conversions/img_dec.h>
-#include <coinfold/conversions/soft_extended.h>
-#include <coinfold/conversions/val_dec.h>
-#include <coinfold/conversions/val_real.h>
+#include <coinfold/conversions/internal/img_dec.h>
+#include <coinfold/conversions/internal/soft_extended.h>
+#include <coinfold/conversions/internal/val_dec.h>
+#include <coinfold/conversions/internal/val_real.h>
 #include <coinfold/runtime/exceptions.h>
 
 namespace coinfold::decimal {

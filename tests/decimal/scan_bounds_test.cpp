@@ -12,10 +12,10 @@
 #include <string_view>
 #include <type_traits>
 
-#include <coinfold/conversions/val_dec.h>
-#include <coinfold/conversions/val_lld.h>
-#include <coinfold/conversions/val_real.h>
-#include <coinfold/conversions/val_util.h>
+#include <coinfold/conversions/internal/val_dec.h>
+#include <coinfold/conversions/internal/val_lld.h>
+#include <coinfold/conversions/internal/val_real.h>
+#include <coinfold/conversions/internal/val_util.h>
 #include <coinfold/runtime/exceptions.h>
 #include "tests/support/failure.h"
 

@@ -6,11 +6,11 @@
 #include <random>
 #include <string>
 
-#include <coinfold/conversions/soft_extended.h>
+#include <coinfold/conversions/internal/soft_extended.h>
 
 #if defined(__x86_64__) || defined(__i386__)
 #define COINFOLD_TEST_X87 1
-#include <coinfold/runtime/float_control.h>
+#include <coinfold/runtime/internal/float_control.h>
 #endif
 
 namespace coinfold::decimal {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include <coinfold/conversions/exn_llf.h>
-#include <coinfold/conversions/soft_extended.h>
-#include <coinfold/conversions/val_real.h>
+#include <coinfold/conversions/internal/exn_llf.h>
+#include <coinfold/conversions/internal/soft_extended.h>
+#include <coinfold/conversions/internal/val_real.h>
 #include "fuzz/both_paths.h"
 #include "fuzz/fuzz_input.h"
 

@@ -11,14 +11,14 @@
 #include <string_view>
 #include <vector>
 
-#include <coinfold/conversions/exn_llf.h>
-#include <coinfold/conversions/plain_literal.h>
-#include <coinfold/conversions/val_dec.h>
-#include <coinfold/conversions/val_lld.h>
-#include <coinfold/conversions/val_real.h>
-#include <coinfold/conversions/val_util.h>
+#include <coinfold/conversions/internal/exn_llf.h>
+#include <coinfold/conversions/internal/plain_literal.h>
+#include <coinfold/conversions/internal/val_dec.h>
+#include <coinfold/conversions/internal/val_lld.h>
+#include <coinfold/conversions/internal/val_real.h>
+#include <coinfold/conversions/internal/val_util.h>
 #include <coinfold/runtime/exceptions.h>
-#include <coinfold/runtime/float_control.h>
+#include <coinfold/runtime/internal/float_control.h>
 #include "tests/support/failure.h"
 
 namespace coinfold::decimal {

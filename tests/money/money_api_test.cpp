@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include <coinfold/conversions/img_dec.h>
+#include <coinfold/conversions/internal/img_dec.h>
 #include <coinfold/money/dollars.h>
 #include <coinfold/runtime/exceptions.h>
 #include <coinfold/runtime/io_exceptions.h>

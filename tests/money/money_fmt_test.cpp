@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include <coinfold/conversions/img_dec.h>
+#include <coinfold/conversions/internal/img_dec.h>
 #include <coinfold/money/chars.h>
 #include <coinfold/money/dollars.h>
 #include <coinfold/money/fmt.h>

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include <coinfold/conversions/powers_of_ten.h>
-#include <coinfold/runtime/float_control.h>
+#include <coinfold/runtime/internal/float_control.h>
 
 namespace coinfold::decimal::plain {
 

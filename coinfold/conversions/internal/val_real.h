@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include <coinfold/conversions/soft_extended.h>
+#include <coinfold/conversions/internal/soft_extended.h>
 
 namespace coinfold::decimal {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include <coinfold/runtime/file_services.h>
+#include <coinfold/runtime/internal/file_services.h>
 #include <coinfold/text_io/text_io.h>
 
 namespace coinfold::text_io {

@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include <coinfold/conversions/plain_literal.h>
+#include <coinfold/conversions/internal/plain_literal.h>
+#include <coinfold/text_io/internal/text_io_take.h>
 #include <coinfold/text_io/text_io.h>
-#include <coinfold/text_io/text_io_take.h>
 
 namespace coinfold::decimal {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include <coinfold/conversions/soft_extended.h>
+#include <coinfold/conversions/internal/soft_extended.h>
 
 namespace coinfold::decimal {
 

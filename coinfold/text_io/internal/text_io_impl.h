@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include <coinfold/runtime/exceptions.h>
-#include <coinfold/runtime/file_services.h>
+#include <coinfold/runtime/internal/file_services.h>
 #include <coinfold/text_io/text_io.h>
 
 namespace coinfold::text_io::impl {
