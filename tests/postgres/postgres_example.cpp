@@ -21,8 +21,8 @@ int main(int argc, char** argv) {
   const auto r = postgres::exec(c, "SELECT sum(amount), max(amount) FROM t", postgres::params(),
                                 postgres::format::binary);
   // 1000.35 1000.05
-  std::cout << postgres::get<dollars>(r.get(), 0, 0) << ' '
-            << postgres::get<dollars>(r.get(), 0, 1) << '\n';
+  std::cout << postgres::get<dollars>(r.get(), 0, 0) << ' ' << postgres::get<dollars>(r.get(), 0, 1)
+            << '\n';
 
   // What no amount of the type is, is refused by name, never rounded.
   for (const char* value : {"'NaN'::numeric", "1.005"}) {
