@@ -1,0 +1,15 @@
+# 100 000 amounts through PostgreSQL, binary against text and float8, on a
+# server the benchmark starts as the tests do; built where libpq is found.
+if(TARGET coinfold_postgres)
+  find_package(GTest REQUIRED)
+  if(NOT COINFOLD_PG_BINDIR)
+    file(GLOB pg_bindirs LIST_DIRECTORIES true /usr/lib/postgresql/*/bin)
+    list(SORT pg_bindirs COMPARE NATURAL ORDER DESCENDING)
+    if(pg_bindirs)
+      list(GET pg_bindirs 0 COINFOLD_PG_BINDIR)
+    endif()
+  endif()
+  coinfold_add_bench(postgres_bench postgres_bench.cpp ${PROJECT_SOURCE_DIR}/tests/postgres/server.cpp)
+  target_link_libraries(postgres_bench PRIVATE coinfold_postgres GTest::gtest)
+  target_compile_definitions(postgres_bench PRIVATE "COINFOLD_PG_BINDIR=\"${COINFOLD_PG_BINDIR}\"")
+endif()
