@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -133,7 +134,26 @@ std::string& reason() {
   return r;
 }
 
+// The folders of earlier runs that a kill ended (SIGKILL leaves no way to
+// clean up; their servers went with them): each names the test process
+// that made it, and one whose process is gone is removed.
+void remove_orphans() {
+  std::error_code e;
+  for (const auto& entry : std::filesystem::directory_iterator("/tmp", e)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("coinfold-pg-", 0) != 0) continue;
+    std::ifstream in(entry.path() / "owner");
+    long pid = 0;
+    if (!(in >> pid) || pid <= 0) continue;
+    if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+      std::error_code ignored;
+      std::filesystem::remove_all(entry.path(), ignored);
+    }
+  }
+}
+
 bool start(std::string& conninfo) {
+  remove_orphans();
   account as;
   if (geteuid() == 0) {
     // The user is made here when CI has not made it already.
@@ -156,6 +176,7 @@ bool start(std::string& conninfo) {
     reason() = "mkdtemp failed";
     return false;
   }
+  std::ofstream(std::string(folder) + "/owner") << getpid() << '\n';
   std::atexit(stop);
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGABRT}) signal(sig, on_signal);
   if (as.drop && chown(folder, as.uid, as.gid) != 0) {
