@@ -40,7 +40,9 @@ class SqliteFile : public ::testing::Test {
     ASSERT_EQ(sqlite3_open((folder_ + "/money.db").c_str(), &db_), SQLITE_OK);
   }
   void TearDown() override {
-    sqlite3_close(db_);
+    // The statements first: a connection with one open does not close.
+    statements_.clear();
+    EXPECT_EQ(sqlite3_close(db_), SQLITE_OK);
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
   }
