@@ -22,6 +22,7 @@
 #include <coinfold/runtime/internal/out_of_memory.h>
 #include <coinfold/runtime/io_exceptions.h>
 #include <coinfold/text_io/internal/text_io_impl.h>
+#include <coinfold/text_io/internal/text_io_take.h>
 
 namespace coinfold::decimal {
 
@@ -83,13 +84,28 @@ template <class Int, auto image_length>
   put_checked<Int, image_length>(file, item, fore, aft, exp, scale);
 }
 
+// Runs load, which takes one field through in. A read that fails on the way
+// is the field's failure, and what the field had taken goes back to the file
+// first, with the counters as they were: a field is never read in two
+// parts, so the next read after the failure reads the same field whole.
+template <class Load>
+[[gnu::always_inline]] inline auto load_field(text_io::field_reading& in, Load&& load) {
+  try {
+    return load();
+  } catch (const runtime::failure& f) {
+    if (f.id() == &runtime::device_error) in.undo();
+    throw;
+  }
+}
+
 template <class Int, auto scan>
 Int get_field(text_io::text_afcb* file, int width, std::int32_t scale) {
   char buf[field_last];
   int stop = -1;
   int ptr = 0;
   if (width > 0) {
-    load_width(file, width, buf, stop);
+    text_io::field_reading in(file);
+    load_field(in, [&] { load_width(in, width, buf, stop); });
     // A field with nothing but blanks, or with nothing at all because it
     // began at a line terminator or at the end of the file, is scanned from
     // past its end: that is the scan's constraint_error "s-valuti:224
@@ -101,8 +117,11 @@ Int get_field(text_io::text_afcb* file, int width, std::int32_t scale) {
     if (take_plain_field(file, sizeof buf, scale, std::numeric_limits<Int>::min(),
                          std::numeric_limits<Int>::max(), value)) [[likely]]
       return plain::reset_control(static_cast<Int>(value));
-    if (load_real_value(file, buf, stop, scale, std::numeric_limits<Int>::min(),
-                        std::numeric_limits<Int>::max(), value)) {
+    text_io::field_reading in(file);
+    if (load_field(in, [&] {
+          return load_real_value(in, buf, stop, scale, std::numeric_limits<Int>::min(),
+                                 std::numeric_limits<Int>::max(), value);
+        })) {
       // The scan would give the same value, and leave the control word in
       // the reset state.
       return plain::reset_control(static_cast<Int>(value));

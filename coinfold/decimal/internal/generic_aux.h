@@ -11,7 +11,8 @@
 
 namespace coinfold::text_io {
 class text_afcb;
-}
+class field_reading;
+}  // namespace coinfold::text_io
 
 namespace coinfold::decimal {
 
@@ -24,12 +25,14 @@ void put_item(text_io::text_afcb* file, std::string_view text);
 
 // Field input.
 //
-// The loaders append the characters they take to buf through ptr, the index
-// of the last character stored: -1 while buf is empty. A character taken
-// when buf is full is not stored and ptr becomes buf.size(), which marks a
-// field longer than its buffer; ptr never goes beyond that. Every character
-// taken adds 1 to the file's column; a character that does not fit the field
-// is pushed back onto the stream.
+// The loaders take characters through a text_io::field_reading of the file,
+// which can give back all that a field took when a read fails on the way,
+// and append them to buf through ptr, the index of the last character
+// stored: -1 while buf is empty. A character taken when buf is full is not
+// stored and ptr becomes buf.size(), which marks a field longer than its
+// buffer; ptr never goes beyond that. Every character taken adds 1 to the
+// file's column; a character that does not fit the field is given back to
+// the file.
 
 // The stream's characters as codes 0 .. 255, or text_io::eof_char, with no
 // check and no change of the column. getc fails with device_error
@@ -41,28 +44,29 @@ int nextc(text_io::text_afcb* file);
 
 // Passes over blanks and line and page terminators (counting them) up to the
 // next other character, which stays in the file; end_error at the end.
-void load_skip(text_io::text_afcb* file);
+void load_skip(text_io::field_reading& in);
 
 // Takes up to width characters, fewer when a line terminator (left in the
 // file) or the end of the file comes first.
-void load_width(text_io::text_afcb* file, field width, std::span<char> buf, int& ptr);
+void load_width(text_io::field_reading& in, field width, std::span<char> buf, int& ptr);
 
 // Takes the next character if it is c1 (or c2); loaded says whether it did.
-void load(text_io::text_afcb* file, std::span<char> buf, int& ptr, char c1);
-void load(text_io::text_afcb* file, std::span<char> buf, int& ptr, char c1, bool& loaded);
-void load(text_io::text_afcb* file, std::span<char> buf, int& ptr, char c1, char c2);
-void load(text_io::text_afcb* file, std::span<char> buf, int& ptr, char c1, char c2, bool& loaded);
+void load(text_io::field_reading& in, std::span<char> buf, int& ptr, char c1);
+void load(text_io::field_reading& in, std::span<char> buf, int& ptr, char c1, bool& loaded);
+void load(text_io::field_reading& in, std::span<char> buf, int& ptr, char c1, char c2);
+void load(text_io::field_reading& in, std::span<char> buf, int& ptr, char c1, char c2,
+          bool& loaded);
 
 // Takes a run of digits 0 .. 9 with single underscores after digits.
-void load_digits(text_io::text_afcb* file, std::span<char> buf, int& ptr);
-void load_digits(text_io::text_afcb* file, std::span<char> buf, int& ptr, bool& loaded);
+void load_digits(text_io::field_reading& in, std::span<char> buf, int& ptr);
+void load_digits(text_io::field_reading& in, std::span<char> buf, int& ptr, bool& loaded);
 
 // The same over 0 .. 9, A .. F and a .. f.
-void load_extended_digits(text_io::text_afcb* file, std::span<char> buf, int& ptr);
-void load_extended_digits(text_io::text_afcb* file, std::span<char> buf, int& ptr, bool& loaded);
+void load_extended_digits(text_io::field_reading& in, std::span<char> buf, int& ptr);
+void load_extended_digits(text_io::field_reading& in, std::span<char> buf, int& ptr, bool& loaded);
 
 // Stores ch after ptr (when there is room) and adds 1 to the column.
-void store_char(text_io::text_afcb* file, int ch, std::span<char> buf, int& ptr);
+void store_char(text_io::field_reading& in, int ch, std::span<char> buf, int& ptr);
 
 // After a scan of buf from its start to stop that left ptr past the literal:
 // nothing when the literal used every character up to stop; otherwise, in

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include <coinfold/runtime/internal/file_services.h>
 #include <coinfold/text_io/text_io.h>
+#include <coinfold/text_io/internal/text_io_impl.h>
 
 namespace coinfold::text_io {
 
@@ -18,6 +20,8 @@ namespace impl {
 // it gave when it is empty; empty at the end of the file and where the C
 // library does not show its buffer.
 runtime::host::buffered_chars buffer_for_take(text_afcb* file);
+// device_error with message where.
+[[noreturn, gnu::cold]] void field_read_failed(const char* where);
 }  // namespace impl
 
 // The skip and the take of a free-format field over the characters that the
@@ -84,6 +88,98 @@ template <class Extent>
   runtime::host::consume_buffered(file->stream, static_cast<std::size_t>(q - begin) + n);
   return {q, n};
 }
+
+// A field's read of a text file by its character steps, which can be
+// undone: it notes where the file stands when it begins and every byte it
+// takes, so that after a read that fails on the way (device_error) undo
+// gives all of them back, and the next read sees the same bytes from the
+// same position with the counters as they were. A field is read whole
+// again, never in two parts. Blanks and terminators that the field's skip
+// passed go back too. One reading per field, which the file's thread owns
+// while it lives.
+class field_reading {
+ public:
+  explicit field_reading(text_afcb* file) noexcept
+      : file_(file),
+        page_(file ? file->page : 0),
+        line_(file ? file->line : 0),
+        col_(file ? file->col : 0),
+        before_lm_(file && file->before_lm),
+        before_lm_pm_(file && file->before_lm_pm) {}
+  field_reading(const field_reading&) = delete;
+  field_reading& operator=(const field_reading&) = delete;
+
+  text_afcb* file() const noexcept { return file_; }
+
+  // The next byte of the stream as a code 0 .. 255, or eof_char, with no
+  // counter change; device_error "a-tigeau:101" when the read fails. A
+  // read that a signal interrupted is made again.
+  int take() {
+    const int ch = runtime::host::read_char(file_->stream);
+    if (ch < 0) [[unlikely]] {
+      if (ch == eof_char) return ch;
+      impl::field_read_failed("a-tigeau:101");
+    }
+    if (taken_ < sizeof first_) [[likely]]
+      first_[taken_] = static_cast<char>(ch);
+    else
+      note_more(static_cast<char>(ch));
+    ++taken_;
+    return ch;
+  }
+  // Gives back ch, which take has just given; nothing for eof_char.
+  // device_error "a-tigeau:471" when the stream does not take it.
+  void untake(int ch) {
+    if (ch == eof_char) return;
+    if (runtime::host::unget_byte(ch, file_->stream) == EOF) [[unlikely]]
+      impl::field_read_failed("a-tigeau:471");
+    --taken_;
+    if (taken_ >= sizeof first_) more_.pop_back();
+  }
+  // The next byte without taking it, as take gives it; device_error
+  // "a-tigeau:401" when the read fails.
+  int peek();
+
+  // What the field read is counted in, as get counts it; layout_error
+  // "count overflow" with the counter as it was at count_last.
+  void count_column() { impl::count_column(file_); }
+  void count_line() { impl::count_line(file_); }
+  void count_page() { impl::count_page(file_); }
+
+  // Passes a line terminator that a look-ahead left pending, and the page
+  // terminator with it when that was taken too, as get passes them: the line
+  // (or the page) is counted and the column starts again. When the step
+  // cannot be counted the terminators stay pending.
+  void pass_pending_line_end() {
+    if (!file_->before_lm) return;
+    if (file_->before_lm_pm)
+      count_page();
+    else
+      count_line();
+    file_->col = 1;
+    file_->before_lm = false;
+    file_->before_lm_pm = false;
+  }
+
+  // After a failed read: every byte taken goes back to the stream, last
+  // first, and the counters and the pending terminators are as they were
+  // when the reading began.
+  void undo() noexcept;
+
+ private:
+  void note_more(char c);
+
+  text_afcb* file_;
+  count page_, line_, col_;
+  bool before_lm_, before_lm_pm_;
+  std::size_t taken_ = 0;
+  char first_[48];
+  std::string more_;  // the bytes taken past the first 48
+};
+
+// Pushes ch, a code 0 .. 255, back onto the file's stream with no counter
+// change. False when the stream does not take it.
+bool push_back(text_afcb* file, int ch) noexcept;
 
 // Gives back to the file the ordinary character (no terminator) that get has
 // just given: it is pushed back onto the stream and the column steps back
