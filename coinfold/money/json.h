@@ -1,4 +1,4 @@
-// JSON for the decimal fixed-point types through nlohmann::json: an amount
+// JSON for the decimal fixed-point types and the rates through nlohmann::json: an amount
 // writes as a string ("12.34", the default) or as an exact number token
 // (12.34), and reads from either, a number always from its source text and
 // never through a double.
@@ -41,12 +41,14 @@
 
 #include <coinfold/money/chars.h>
 #include <coinfold/money/dollars.h>
+#include <coinfold/money/rate.h>
 #include <coinfold/runtime/io_exceptions.h>
 
 namespace coinfold::money::json {
 
+// The fixed-point types and the rates.
 template <class T>
-concept amount = money::detail::is_fixed_decimal<T>;
+concept amount = money::detail::is_fixed_decimal<T> || money::detail::is_rate<T>;
 
 // How an amount writes: as a string, or as a number token.
 enum class form { string, number };
@@ -318,6 +320,14 @@ void to_json(nlohmann::json& j, basic_fixed_decimal<R, S, F, L, Fo, A> x) {
   char text[chars_room<basic_fixed_decimal<R, S, F, L, Fo, A>>];
   const auto r = to_chars(text, text + sizeof text, x);
   j = std::string(text, static_cast<std::size_t>(r.ptr - text));
+}
+
+// j = r: a rate as a string too ("0.08875").
+template <int S>
+void to_json(nlohmann::json& j, rate<S> r) {
+  char text[chars_room<rate<S>>];
+  const auto end = to_chars(text, text + sizeof text, r);
+  j = std::string(text, static_cast<std::size_t>(end.ptr - text));
 }
 
 }  // namespace coinfold::money

@@ -1,4 +1,4 @@
-// PostgreSQL NUMERIC for the decimal fixed-point types through libpq: the
+// PostgreSQL NUMERIC for the decimal fixed-point types and the rates through libpq: the
 // binary wire form both ways, the text form, parameters for PQexecParams
 // and the typed read of a result cell in either format.
 //
@@ -40,6 +40,7 @@
 
 #include <coinfold/money/chars.h>
 #include <coinfold/money/dollars.h>
+#include <coinfold/money/rate.h>
 #include <coinfold/runtime/io_exceptions.h>
 
 namespace coinfold::money::postgres {
@@ -52,11 +53,13 @@ inline constexpr Oid numeric_oid = 1700;
 inline constexpr std::size_t numeric_groups_most = 6;
 inline constexpr std::size_t numeric_room = 8 + 2 * numeric_groups_most;
 
+// The values that go into a NUMERIC: the fixed-point types and the rates.
 // The display scale of a NUMERIC is 0 .. 16383, and so are the places of a
 // type that goes into one; a type of a coarser step has a weight to match.
 template <class T>
-concept numeric_amount =
-    money::detail::is_fixed_decimal<T> && T::scale <= 16383 && T::scale >= -16383;
+concept numeric_amount = (money::detail::is_fixed_decimal<T> || money::detail::is_rate<T>)&&T::scale
+                             <= 16383 &&
+                         T::scale >= -16383;
 
 namespace detail {
 

@@ -1,4 +1,4 @@
-// SQLite for the decimal fixed-point types: an amount binds as the INTEGER
+// SQLite for the decimal fixed-point types and the rates: an amount binds as the INTEGER
 // count of its units (the exact convention for money in SQLite, whose SUM()
 // of integers is exact and fails on overflow) or as its TEXT, and reads
 // back from either. A REAL is refused, never converted.
@@ -23,12 +23,14 @@
 
 #include <coinfold/money/chars.h>
 #include <coinfold/money/dollars.h>
+#include <coinfold/money/rate.h>
 #include <coinfold/runtime/io_exceptions.h>
 
 namespace coinfold::money::sqlite {
 
+// The fixed-point types and the rates.
 template <class T>
-concept amount = money::detail::is_fixed_decimal<T>;
+concept amount = money::detail::is_fixed_decimal<T> || money::detail::is_rate<T>;
 
 namespace detail {
 

@@ -117,6 +117,18 @@ TEST(Json, TheWholeRangeOf64BitCountsIsExactWhereADoubleIsNot) {
                  at(there, "JSON amount with more places than the type holds"));
 }
 
+TEST(Json, RatesWriteAndReadAsAmountsDo) {
+  using coinfold::money::rate;
+  const nlohmann::json j = {{"tax", rate<5>::literal("0.08875")}};
+  EXPECT_EQ(j.dump(), R"({"tax":"0.08875"})");
+  EXPECT_EQ(js::text(rate<5>::literal("-0.5"), js::form::number), "-0.50000");
+  EXPECT_EQ(js::read<rate<5>>("8.875e-2"), rate<5>::literal("0.08875"));
+  EXPECT_EQ(js::get<rate<5>>(js::parse(j.dump())["tax"]), rate<5>::literal("0.08875"));
+  const auto here = source_place::current();
+  EXPECT_FAILURE((void)js::read<rate<4>>("0.08875", here), &rt::data_error,
+                 at(here, "JSON amount with more places than the type holds"));
+}
+
 TEST(Json, AParsedDocumentKeepsEveryNumbersText) {
   const std::string document =
       R"({"a": 0.1, "b": "12.34", "c": 7, "d": 1e2, "e": [0.30000000000000004, -0], "f": null})";

@@ -176,6 +176,9 @@ TEST(PostgresNumeric, EveryKindOfTypeRoundTripsAndSpellsItsValue) {
   round_trip<fine9>(random);
   round_trip<fine18>(random);
   round_trip<fine7>(random);
+  round_trip<coinfold::money::rate<0>>(random);
+  round_trip<coinfold::money::rate<5>>(random);
+  round_trip<coinfold::money::rate<18>>(random);
 }
 
 std::string at(const source_place& here, const char* what) {

@@ -232,21 +232,31 @@ TEST(PostgresServer, BinaryParametersOfEveryScaleKeepTheirPlaces) {
       .add(hundreds::from_count(-123))
       .add(fine18::from_count(top64))
       .add(fine18::from_count(-1))
-      .add(cents64::from_count(-top64));
-  const pg::result r = pg::exec(c.get(), "SELECT $1::text, $2::text, $3::text, $4::text, $5::text",
-                                p, pg::format::text);
+      .add(cents64::from_count(-top64))
+      .add(coinfold::money::rate<5>::literal("0.08875"));
+  const pg::result r =
+      pg::exec(c.get(), "SELECT $1::text, $2::text, $3::text, $4::text, $5::text, $6::text", p,
+               pg::format::text);
   EXPECT_STREQ(PQgetvalue(r.get(), 0, 0), "12.30");
   EXPECT_STREQ(PQgetvalue(r.get(), 0, 1), "-12300");
   EXPECT_STREQ(PQgetvalue(r.get(), 0, 2), "9.223372036854775807");
   EXPECT_STREQ(PQgetvalue(r.get(), 0, 3), "-0.000000000000000001");
   EXPECT_STREQ(PQgetvalue(r.get(), 0, 4), "-92233720368547758.07");
+  EXPECT_STREQ(PQgetvalue(r.get(), 0, 5), "0.08875");
   // Back through the server's own binary form.
-  const pg::result b = pg::exec(c.get(), "SELECT $1, $2, $3, $4, $5", p, pg::format::binary);
+  const pg::result b = pg::exec(c.get(), "SELECT $1, $2, $3, $4, $5, $6", p, pg::format::binary);
   EXPECT_EQ(pg::get<dollars>(b.get(), 0, 0), dollars::literal("12.30"));
   EXPECT_EQ(pg::get<hundreds>(b.get(), 0, 1), hundreds::from_count(-123));
   EXPECT_EQ(pg::get<fine18>(b.get(), 0, 2), fine18::from_count(top64));
   EXPECT_EQ(pg::get<fine18>(b.get(), 0, 3), fine18::from_count(-1));
   EXPECT_EQ(pg::get<cents64>(b.get(), 0, 4), cents64::from_count(-top64));
+  EXPECT_EQ(pg::get<coinfold::money::rate<5>>(b.get(), 0, 5),
+            coinfold::money::rate<5>::literal("0.08875"));
+  // A rate of fewer places refuses the place it lacks.
+  const auto here = source_place::current();
+  EXPECT_FAILURE((void)pg::get<coinfold::money::rate<4>>(b.get(), 0, 5, here), &rt::data_error,
+                 "postgres_server_test.cpp:" + std::to_string(here.line()) +
+                     " NUMERIC with more places than the type holds");
 }
 
 }  // namespace

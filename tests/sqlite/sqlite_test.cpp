@@ -115,6 +115,7 @@ TEST_F(SqliteFile, AmountsRoundTripAsCountsAndAsText) {
   round_trip<cents64>(*this, db_, insert, select, random);
   round_trip<units4>(*this, db_, insert, select, random);
   round_trip<hundreds>(*this, db_, insert, select, random);
+  round_trip<coinfold::money::rate<9>>(*this, db_, insert, select, random);
 }
 
 TEST_F(SqliteFile, TheSumOfTheCountsIsCoinfoldsSum) {
