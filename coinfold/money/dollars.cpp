@@ -6,9 +6,8 @@
 #include <span>
 
 #include <coinfold/conversions/characters.h>
+#include <coinfold/conversions/decimal_image.h>
 #include <coinfold/conversions/decimal_strings.h>
-#include <coinfold/conversions/img_dec.h>
-#include <coinfold/conversions/img_lld.h>
 #include <coinfold/conversions/layout.h>
 #include <coinfold/runtime/exceptions.h>
 #include <coinfold/runtime/io_exceptions.h>
@@ -20,28 +19,26 @@ namespace {
 
 // The image laid out once into to when it fits there, giving its length; 0, with nothing
 // written, when it does not. Its length comes from the value's digit count and the layout.
-template <class Int, auto image_length, auto set_image>
-std::size_t text_into(std::span<char> to, Int count, int scale, int fore, int aft, int exp) {
+template <class Int>
+std::size_t text_into(std::span<char> to, Int count, int scale, decimal::layout l) {
   // When the layout alone leaves room for any value, the image is not measured.
   const auto room = static_cast<std::int64_t>(to.size());
-  if (decimal::layout{fore, aft, exp}.bound(scale) > room &&
-      image_length(count, scale, fore, aft, exp) > room)
-    return 0;
+  if (l.bound(scale) > room && decimal::image_length(count, scale, l) > room) return 0;
   int p = 0;
-  set_image(count, to.data(), p, scale, fore, aft, exp);
+  decimal::set_image(count, to.data(), p, scale, l);
   return static_cast<std::size_t>(p);
 }
 
 // The string is made once with the image's exact length, worked out from the value's digit
 // count and the layout, and the image is laid out straight into it: no buffer and no copy. A
 // money text is short enough to stay inside the string, off the heap.
-template <class Int, auto image_length, auto set_image>
-std::string text(Int count, int scale, int fore, int aft, int exp) {
-  const auto n = static_cast<std::size_t>(image_length(count, scale, fore, aft, exp));
+template <class Int>
+std::string text(Int count, int scale, decimal::layout l) {
+  const auto n = static_cast<std::size_t>(decimal::image_length(count, scale, l));
   std::string s =
       runtime::allocating("out of memory for an image", [&] { return std::string(n, '\0'); });
   int p = 0;
-  set_image(count, s.data(), p, scale, fore, aft, exp);
+  decimal::set_image(count, s.data(), p, scale, l);
   return s;
 }
 
@@ -106,25 +103,21 @@ std::int64_t parse_count(std::string_view text, int scale, std::int64_t first, s
 }
 
 std::string decimal_text(std::int32_t count, int scale, int fore, int aft, int exp) {
-  return text<std::int32_t, decimal::image_length_decimal, decimal::set_image_decimal>(
-      count, scale, fore, aft, exp);
+  return text(count, scale, decimal::layout{fore, aft, exp});
 }
 
 std::string decimal_text(std::int64_t count, int scale, int fore, int aft, int exp) {
-  return text<std::int64_t, decimal::image_length_long_long_decimal,
-              decimal::set_image_long_long_decimal>(count, scale, fore, aft, exp);
+  return text(count, scale, decimal::layout{fore, aft, exp});
 }
 
 std::size_t decimal_text(std::span<char> to, std::int32_t count, int scale, int fore, int aft,
                          int exp) {
-  return text_into<std::int32_t, decimal::image_length_decimal, decimal::set_image_decimal>(
-      to, count, scale, fore, aft, exp);
+  return text_into(to, count, scale, decimal::layout{fore, aft, exp});
 }
 
 std::size_t decimal_text(std::span<char> to, std::int64_t count, int scale, int fore, int aft,
                          int exp) {
-  return text_into<std::int64_t, decimal::image_length_long_long_decimal,
-                   decimal::set_image_long_long_decimal>(to, count, scale, fore, aft, exp);
+  return text_into(to, count, scale, decimal::layout{fore, aft, exp});
 }
 
 }  // namespace coinfold::money
