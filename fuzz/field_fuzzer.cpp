@@ -7,7 +7,6 @@
 // column, line, page and rest of the file, on a real regular file (where a
 // 12 ends a page) and on a pipe. Some inputs start page, line or column a
 // few steps below count_last; no counter ever leaves 1 .. count_last.
-#include <sanitizer/asan_interface.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -26,6 +25,7 @@
 #include <coinfold/runtime/io_exceptions.h>
 #include <coinfold/text_io/text_io.h>
 #include "fuzz/fuzz_input.h"
+#include "fuzz/poison.h"
 
 using namespace coinfold;
 

@@ -84,11 +84,11 @@ requires std::same_as<U, std::uint32_t> || std::same_as<U, std::uint64_t>
 // Digits of u, 1 for 0, from its bit width: 1233 / 4096 is just above log10(2).
 [[gnu::always_inline]] inline int digit_count(std::uint32_t u) {
   const int guess = (static_cast<int>(std::bit_width(u | 1)) * 1233) >> 12;
-  return guess + ((u | 1) >= powers_of_ten[guess]);
+  return guess + ((u | 1) >= powers_of_ten[static_cast<std::size_t>(guess)]);
 }
 [[gnu::always_inline]] inline int digit_count(std::uint64_t u) {
   const int guess = (static_cast<int>(std::bit_width(u | 1)) * 1233) >> 12;
-  return guess + ((u | 1) >= powers_of_ten[guess]);
+  return guess + ((u | 1) >= powers_of_ten[static_cast<std::size_t>(guess)]);
 }
 
 // The plain form (Exp 0, whatever l.exp holds) for 0 <= scale <= 9: the same characters as the
@@ -121,7 +121,7 @@ template <bool Widen = true>
   // Tested without a branch on the sign, which room depends on; a magnitude below 2^32 never
   // reaches 10^10, so the index may stop at the table's end.
   const int top = room + scale < 0 ? 0 : room + scale > 19 ? 19 : room + scale;
-  if ((room < 1) | (u >= powers_of_ten[top])) {
+  if ((room < 1) | (u >= powers_of_ten[static_cast<std::size_t>(top)])) {
     if constexpr (!Widen) return false;
     const int whole = digit_count(u) - scale;
     fore = (whole > 1 ? whole : 1) + minus;

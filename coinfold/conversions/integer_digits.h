@@ -4,6 +4,7 @@
 
 #include <array>
 #include <concepts>
+#include <cstddef>
 #include <cstring>
 
 namespace coinfold::decimal::integer_digits {
@@ -11,7 +12,7 @@ namespace coinfold::decimal::integer_digits {
 // "00" "01" ... "99": two digits per division.
 inline constexpr auto pairs = [] {
   std::array<char, 200> t{};
-  for (int i = 0; i < 100; ++i) {
+  for (std::size_t i = 0; i < 100; ++i) {
     t[2 * i] = static_cast<char>('0' + i / 10);
     t[2 * i + 1] = static_cast<char>('0' + i % 10);
   }
@@ -34,11 +35,11 @@ void set_before(Int t, char* end) {
     int r = static_cast<int>(-(t % 100));
     t /= 100;
     end -= 2;
-    std::memcpy(end, &pairs[2 * r], 2);
+    std::memcpy(end, &pairs[2 * static_cast<std::size_t>(r)], 2);
   }
   int r = static_cast<int>(-t);
   if (r >= 10) {
-    std::memcpy(end - 2, &pairs[2 * r], 2);
+    std::memcpy(end - 2, &pairs[2 * static_cast<std::size_t>(r)], 2);
   } else {
     end[-1] = static_cast<char>('0' + r);
   }

@@ -72,18 +72,10 @@ std::from_chars_result strict_count(const char* first, const char* last, int sca
   p = digits_end(p, last);
   const char* const integer_end = p;
   if (integer == integer_end) return {p, std::errc::invalid_argument};
-  const char* places = p;
-  const char* places_end = p;
-  if (p != last && *p == '.') {
-    places = p + 1;
-    places_end = digits_end(places, last);
-    if (places == places_end) return {places, std::errc::invalid_argument};
-    p = places_end;
-  }
-
   // A scale of 1 or more holds that many places; a step of 1 or more holds
   // no integer digit below the step, and the one place of its image, which
-  // must be 0. The leftmost fault is the one named.
+  // must be 0. The leftmost fault is the one named, so each part is checked
+  // in the order of the text.
   const char* counted_end = integer_end;
   if (scale <= 0) {
     const std::ptrdiff_t below =
@@ -92,12 +84,18 @@ std::from_chars_result strict_count(const char* first, const char* last, int sca
     if (const char* q = first_not_zero(counted_end, integer_end); q != integer_end)
       return {q, std::errc::invalid_argument};
   }
+  const char* places = p;
+  const char* places_end = p;
+  if (p != last && *p == '.') {
+    places = p + 1;
+    places_end = digits_end(places, last);
+    if (places == places_end) return {places, std::errc::invalid_argument};
+    p = places_end;
+  }
+  if (scale <= 0 && places != places_end && *places != '0')
+    return {places, std::errc::invalid_argument};
   const std::ptrdiff_t held = scale > 0 ? scale : 1;
   if (places_end - places > held) return {places + held, std::errc::invalid_argument};
-  if (scale <= 0) {
-    if (const char* q = first_not_zero(places, places_end); q != places_end)
-      return {q, std::errc::invalid_argument};
-  }
   if (p != last) return {p, std::errc::invalid_argument};
 
   // The magnitude is bounded by the type's end on the side of its sign.

@@ -81,12 +81,12 @@ inline constexpr std::size_t chars_room = detail::image_room(detail::count_digit
 template <class R, int S, R F, R L, int Fo, int A>
 std::to_chars_result to_chars(char* first, char* last,
                               basic_fixed_decimal<R, S, F, L, Fo, A> x) noexcept {
-  constexpr auto room =
-      static_cast<std::ptrdiff_t>(chars_room<basic_fixed_decimal<R, S, F, L, Fo, A>>);
+  constexpr std::size_t size = chars_room<basic_fixed_decimal<R, S, F, L, Fo, A>>;
+  constexpr auto room = static_cast<std::ptrdiff_t>(size);
   // A buffer with room for every value takes the image in place.
   if (last - first >= room)
     return {first + detail::write_image(x.count(), S, 0, A, 0, first), std::errc{}};
-  char image[room];
+  char image[size];
   const int n = detail::write_image(x.count(), S, 0, A, 0, image);
   if (last - first < n) return {last, std::errc::value_too_large};
   for (int i = 0; i < n; ++i) first[i] = image[i];

@@ -75,18 +75,18 @@ Int parse_literal(std::string_view text, int scale, Int first, Int last, site in
 namespace detail {
 
 // Out of line: the checks that pass stay small where they are inlined.
-void overflow_check_failed(source_place where) {
-  const site at = site::from(where);
+void overflow_check_failed(const char* file, std::uint_least32_t line) {
+  const site at = site::from(source_place::current(file, line));
   runtime::rcheck_10(at.file, at.line);
 }
 
-void range_check_failed(source_place where) {
-  const site at = site::from(where);
+void range_check_failed(const char* file, std::uint_least32_t line) {
+  const site at = site::from(source_place::current(file, line));
   runtime::rcheck_12(at.file, at.line);
 }
 
-void divide_by_zero(source_place where) {
-  const site at = site::from(where);
+void divide_by_zero(const char* file, std::uint_least32_t line) {
+  const site at = site::from(source_place::current(file, line));
   runtime::rcheck_03(at.file, at.line);
 }
 

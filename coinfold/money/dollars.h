@@ -23,28 +23,36 @@
 namespace coinfold::money {
 
 // A place in the source. As the default of a parameter, current() is the
-// caller's file and line.
-#if defined(__cpp_lib_source_location)
-using source_place = std::source_location;
-#else
-// A standard library without std::source_location for this compiler (clang
-// before 15 with libstdc++): the builtins it would rest on give the same.
+// caller's file and line. It is the library's own type for every compiler
+// and standard library, so that the signatures that take it, and the inline
+// functions and types that hold it, are one for every program: a consumer
+// built by another compiler than the library links against the same names.
+// A std::source_location converts to it where the standard library has one.
 struct source_place {
   static constexpr source_place current(const char* file = __builtin_FILE(),
-                                        unsigned line = __builtin_LINE()) noexcept {
+                                        std::uint_least32_t line = __builtin_LINE()) noexcept {
     source_place p;
     p.file_ = file;
     p.line_ = line;
     return p;
   }
-  constexpr const char* file_name() const noexcept { return file_; }
-  constexpr unsigned line() const noexcept { return line_; }
+  constexpr source_place() noexcept = default;
+#if defined(__cpp_lib_source_location)
+  // NOLINTNEXTLINE(google-explicit-constructor): a place is a place.
+  constexpr source_place(const std::source_location& where) noexcept
+      : file_(where.file_name()), line_(where.line()) {}
+#endif
+  constexpr const char* file_name() const noexcept {
+    return file_;
+  }
+  constexpr std::uint_least32_t line() const noexcept {
+    return line_;
+  }
 
  private:
   const char* file_ = "";
-  unsigned line_ = 0;
+  std::uint_least32_t line_ = 0;
 };
-#endif
 
 // Where a checked store happens; it names the check in its failure message.
 struct site {
@@ -173,9 +181,19 @@ constexpr wide power_of_ten(int n) noexcept {
 
 // The failed checks, at the caller's place: constraint_error "<file>:<line>
 // overflow check failed", "... range check failed", "... divide by zero".
-[[noreturn]] void overflow_check_failed(source_place where);
-[[noreturn]] void range_check_failed(source_place where);
-[[noreturn]] void divide_by_zero(source_place where);
+// The library exports them with the file and the line as plain parameters.
+[[noreturn]] void overflow_check_failed(const char* file, std::uint_least32_t line);
+[[noreturn]] void range_check_failed(const char* file, std::uint_least32_t line);
+[[noreturn]] void divide_by_zero(const char* file, std::uint_least32_t line);
+[[noreturn]] inline void overflow_check_failed(const source_place& where) {
+  overflow_check_failed(where.file_name(), where.line());
+}
+[[noreturn]] inline void range_check_failed(const source_place& where) {
+  range_check_failed(where.file_name(), where.line());
+}
+[[noreturn]] inline void divide_by_zero(const source_place& where) {
+  divide_by_zero(where.file_name(), where.line());
+}
 
 // The quotient q and remainder r of a truncating division by d, rounded by
 // mode. Unsigned is Int's unsigned twin: the halves are compared as

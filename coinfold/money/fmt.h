@@ -37,7 +37,8 @@ struct fmt::formatter<coinfold::money::basic_fixed_decimal<R, S, F, L, Fo, A>> {
     char image[coinfold::money::field_format::room<T>];
     const int n = layout.set_image(x, image);
     if (n >= layout.width)
-      return fmt::format_to(out, FMT_COMPILE("{}"), fmt::string_view(image, n));
+      return fmt::format_to(out, FMT_COMPILE("{}"),
+                            fmt::string_view(image, static_cast<std::size_t>(n)));
     return layout.pad(image, n, out);
   }
 };

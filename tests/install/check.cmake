@@ -56,15 +56,26 @@ if(STEP STREQUAL "install")
     message(FATAL_ERROR "include/ holds [${top}], not coinfold/ alone")
   endif()
 elseif(STEP STREQUAL "find_package")
-  file(REMOVE_RECURSE ${WORK}/user ${WORK}/too_new)
-  run("configuring the user project" ${CMAKE_COMMAND} -S ${SOURCE} -B ${WORK}/user -G Ninja
+  # USER names the consumer's build folder and STANDARD its C++ standard,
+  # when a test gives them: several consumers use one package at once.
+  if(NOT USER)
+    set(USER user)
+  endif()
+  set(user ${WORK}/${USER})
+  set(standard_args "")
+  if(STANDARD)
+    set(standard_args -DCMAKE_CXX_STANDARD=${STANDARD} -DCMAKE_CXX_STANDARD_REQUIRED=ON)
+  endif()
+  file(REMOVE_RECURSE ${user} ${user}_too_new)
+  run("configuring the user project" ${CMAKE_COMMAND} -S ${SOURCE} -B ${user} -G Ninja
       -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${CXX}
-      -DCOINFOLD_INCLUDE=${prefix}/include)
-  run("building the user project" ${CMAKE_COMMAND} --build ${WORK}/user)
-  check_user_program(${WORK}/user/user_program)
+      "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${LINK_FLAGS}"
+      -DFMT_TARGET=${FMT_TARGET} -DCOINFOLD_INCLUDE=${prefix}/include ${standard_args})
+  run("building the user project" ${CMAKE_COMMAND} --build ${user})
+  check_user_program(${user}/user_program)
   # The version: the package's and the library's are the project's.
-  file(READ ${WORK}/user/package_version package_version)
-  execute_process(COMMAND ${WORK}/user/version_program RESULT_VARIABLE status
+  file(READ ${user}/package_version package_version)
+  execute_process(COMMAND ${user}/version_program RESULT_VARIABLE status
                   OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT package_version STREQUAL VERSION OR NOT status EQUAL 0 OR NOT out STREQUAL "${VERSION}\n"
      OR NOT err STREQUAL "")
@@ -74,10 +85,10 @@ elseif(STEP STREQUAL "find_package")
   # Another major version is refused.
   string(REGEX MATCH "^[0-9]+" major ${VERSION})
   math(EXPR next_major "${major} + 1")
-  file(WRITE ${WORK}/too_new/CMakeLists.txt
+  file(WRITE ${user}_too_new/CMakeLists.txt
        "cmake_minimum_required(VERSION 3.25)\nproject(too_new LANGUAGES CXX)\n"
        "find_package(coinfold ${next_major}.0 REQUIRED)\n")
-  execute_process(COMMAND ${CMAKE_COMMAND} -S ${WORK}/too_new -B ${WORK}/too_new/build -G Ninja
+  execute_process(COMMAND ${CMAKE_COMMAND} -S ${user}_too_new -B ${user}_too_new/build -G Ninja
                           -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${CXX}
                   RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
   if(NOT rc)
@@ -86,7 +97,7 @@ elseif(STEP STREQUAL "find_package")
   # The README's tour, built against the installed package, writes what the
   # README shows (readme_test checks that the README shows it as it is).
   if(HAVE_FMT)
-    execute_process(COMMAND ${WORK}/user/readme_example RESULT_VARIABLE status
+    execute_process(COMMAND ${user}/readme_example RESULT_VARIABLE status
                     OUTPUT_VARIABLE out ERROR_VARIABLE err)
     file(READ ${SOURCE}/readme_example.out want)
     if(NOT status EQUAL 0 OR NOT out STREQUAL want OR NOT err STREQUAL "")
@@ -132,7 +143,7 @@ elseif(STEP STREQUAL "pkg_config")
   if(NOT pc_version STREQUAL VERSION)
     message(FATAL_ERROR "pkg-config gives version [${pc_version}], not ${VERSION}")
   endif()
-  separate_arguments(flags UNIX_COMMAND "${flags}")
+  separate_arguments(flags UNIX_COMMAND "${CXX_FLAGS} ${LINK_FLAGS} ${flags}")
   file(MAKE_DIRECTORY ${WORK}/pc)
   run("building with pkg-config" ${CXX} ${SOURCE}/user_program.cpp -o ${WORK}/pc/user_program
       ${flags})

@@ -25,5 +25,5 @@ endif()
 if(fmt_FOUND)
   coinfold_add_test(money_fmt_test
     SOURCES money_fmt_test.cpp ../support/allocation_count.cpp
-    LIBS coinfold_money fmt::fmt)
+    LIBS coinfold_money ${fmt_target})
 endif()

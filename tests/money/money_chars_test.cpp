@@ -228,6 +228,44 @@ TEST(MoneyFromChars, OtherScalesAndRanges) {
   expect_from_chars<ledger>("90000000000000000.01", range, 20, 0);
 }
 
+// The leftmost fault is the one named, for every scale: an integer digit
+// below the step comes before a point with no place after it and before a
+// place too many; a place that cannot be 0 comes before the place after it.
+using tens = money::fixed_decimal<-1, -1000, 1000, 6, 1>;
+using thousands = money::fixed_decimal_64<-3, -1'000'000, 1'000'000, 10, 1>;
+
+TEST(MoneyFromChars, TheLeftmostFaultIsNamedAtEveryScale) {
+  expect_from_chars<whole>("1.50", bad, 2, 0);
+  expect_from_chars<whole>("1.05", bad, 3, 0);
+  expect_from_chars<whole>("1.00", bad, 3, 0);
+  expect_from_chars<whole>("1.5x", bad, 2, 0);
+  expect_from_chars<whole>("1.", bad, 2, 0);
+  expect_from_chars<whole>("-1.9", bad, 3, 0);
+  expect_from_chars<tens>("15.", bad, 1, 0);
+  expect_from_chars<tens>("15.x", bad, 1, 0);
+  expect_from_chars<tens>("15.0", bad, 1, 0);
+  expect_from_chars<tens>("15.50", bad, 1, 0);
+  expect_from_chars<tens>("-15.5", bad, 2, 0);
+  expect_from_chars<tens>("10.", bad, 3, 0);
+  expect_from_chars<tens>("10.x", bad, 3, 0);
+  expect_from_chars<tens>("10.50", bad, 3, 0);
+  expect_from_chars<tens>("10.00", bad, 4, 0);
+  expect_from_chars<tens>("10.0", ok, 4, 1);
+  expect_from_chars<tens>("5", bad, 0, 0);
+  expect_from_chars<hundreds>("150.", bad, 1, 0);
+  expect_from_chars<hundreds>("105.x", bad, 2, 0);
+  expect_from_chars<hundreds>("10.5", bad, 0, 0);
+  expect_from_chars<hundreds>("200.7", bad, 4, 0);
+  expect_from_chars<thousands>("12345.", bad, 2, 0);
+  expect_from_chars<thousands>("12005.0", bad, 4, 0);
+  expect_from_chars<thousands>("12000.5", bad, 6, 0);
+  expect_from_chars<thousands>("12000.0", ok, 7, 12);
+  expect_from_chars<dollars>("1.234x", bad, 4, 0);
+  expect_from_chars<dollars>("1.x", bad, 2, 0);
+  expect_from_chars<balance>("1.2345", bad, 5, 0);
+  expect_from_chars<balance>("1.234.", bad, 5, 0);
+}
+
 template <class T>
 void round_trip(typename T::rep count) {
   const T x = T::from_count(count);
