@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include <coinfold/conversions/characters.h>
+#include <coinfold/conversions/numeral_reader.h>
 #include <coinfold/conversions/powers_of_ten.h>
 
 namespace coinfold::decimal::plain {
@@ -19,35 +19,32 @@ plain_numeral read_plain_numeral_loop(const char* first, const char* last,
   // A numeral that runs to a limit of the length is refused there.
   const bool cut = static_cast<std::uint64_t>(last - first) > UINT32_MAX;
   if (cut) last = first + UINT32_MAX;
-  const char* i = first;
-  const bool minus = i != last && *i == '-';
-  if (i != last && (minus || *i == '+')) ++i;
-
   std::uint64_t n = 0;
-  int digits = 0;
-  for (; i != last && is_digit(*i); ++i, ++digits) {
-    if (n > factor_bound.v[1]) return refused;
-    n = n * 10 + static_cast<unsigned>(*i - '0');
-  }
-  const int whole = digits;
-  const char* point = nullptr;
   int places = 0;  // digits after the point, trailing zeros not counted
-  if (i != last && *i == '.') {
-    point = i;
-    int zeros = 0;
-    for (++i; i != last && is_digit(*i); ++i, ++digits) {
-      if (*i == '0') {
-        ++zeros;
-        continue;
-      }
-      if (zeros >= scale - places) return refused;
-      places += zeros + 1;
-      if (n > factor_bound.v[zeros + 1]) return refused;
-      n = n * powers_of_ten[zeros + 1] + static_cast<unsigned>(*i - '0');
-      zeros = 0;
-    }
-  }
-  if (digits == 0) return refused;
+  int zeros = 0;   // the zeros read since the last other digit after the point
+  const numeral::parts r = numeral::read(
+      first, last,
+      [&](int d) {
+        if (n > factor_bound.v[1]) return false;
+        n = n * 10 + static_cast<unsigned>(d);
+        return true;
+      },
+      [&](int d) {
+        if (d == 0) {
+          ++zeros;
+          return true;
+        }
+        if (zeros >= scale - places) return false;
+        places += zeros + 1;
+        if (n > factor_bound.v[zeros + 1]) return false;
+        n = n * powers_of_ten[zeros + 1] + static_cast<unsigned>(d);
+        zeros = 0;
+        return true;
+      });
+  if (r.stopped) return refused;
+  const bool whole = r.integer != r.integer_end;
+  if (!whole && r.places == r.places_end) return refused;
+  const char* const i = r.places_end;
   if (i != last) {
     const char c = *i;
     if (c == '_' || c == '#' || c == ':' || c == 'E' || c == 'e') return refused;
@@ -55,12 +52,12 @@ plain_numeral read_plain_numeral_loop(const char* first, const char* last,
 
   if (n > factor_bound.v[scale - places] || (cut && i == last)) return refused;
   const auto t = static_cast<std::int64_t>(n * powers_of_ten[scale - places]);
-  return {minus ? -t : t,
+  return {r.minus ? -t : t,
           static_cast<std::uint32_t>(i - first),
           i == last ? numeral_outcome::at_end : numeral_outcome::read,
-          point != nullptr ? places_read(i - point - 1) : std::uint8_t{0},
-          point != nullptr,
-          whole != 0};
+          r.point ? places_read(r.places_end - r.places) : std::uint8_t{0},
+          r.point,
+          whole};
 }
 
 }  // namespace coinfold::decimal::plain
