@@ -1,6 +1,7 @@
 // Everything a program needs for money: the decimal fixed-point types and
-// dollars, their arithmetic and allocation, their text into buffers and
-// back (to_chars, from_chars, parse_strict), standard streams, std::format
+// dollars, their arithmetic and allocation, rates and exact products, their
+// text into buffers and back (to_chars, from_chars, parse_strict), their
+// limits, standard streams, std::format
 // where the library has it, and the field I/O on text files (decimal_io,
 // the text files and their failures). The {fmt} formatter is apart, in
 // fmt.h, since it needs {fmt}.
@@ -11,7 +12,10 @@
 #include <coinfold/money/chars.h>
 #include <coinfold/money/dollars.h>
 #include <coinfold/money/format.h>
+#include <coinfold/money/limits.h>
 #include <coinfold/money/ostream.h>
+#include <coinfold/money/product.h>
+#include <coinfold/money/rate.h>
 #include <coinfold/runtime/exceptions.h>
 #include <coinfold/runtime/io_exceptions.h>
 #include <coinfold/text_io/text_io.h>

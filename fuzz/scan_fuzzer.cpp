@@ -10,9 +10,9 @@
 #include <cstring>
 #include <memory>
 
-#include <coinfold/conversions/val_dec.h>
-#include <coinfold/conversions/val_lld.h>
-#include <coinfold/conversions/val_real.h>
+#include <coinfold/conversions/internal/val_dec.h>
+#include <coinfold/conversions/internal/val_lld.h>
+#include <coinfold/conversions/internal/val_real.h>
 #include <coinfold/runtime/exceptions.h>
 #include "fuzz/both_paths.h"
 #include "fuzz/fuzz_input.h"

@@ -7,12 +7,12 @@
 #include <type_traits>
 
 #include <coinfold/conversions/characters.h>
-#include <coinfold/conversions/decimal_image.h>
-#include <coinfold/conversions/img_dec.h>
-#include <coinfold/conversions/img_lld.h>
+#include <coinfold/conversions/internal/decimal_image.h>
+#include <coinfold/conversions/internal/img_dec.h>
+#include <coinfold/conversions/internal/img_lld.h>
 #include <coinfold/conversions/layout.h>
-#include <coinfold/conversions/plain_literal.h>
-#include <coinfold/conversions/val_scaled.h>
+#include <coinfold/conversions/internal/plain_literal.h>
+#include <coinfold/conversions/internal/val_scaled.h>
 #include <coinfold/runtime/exceptions.h>
 #include <coinfold/runtime/io_exceptions.h>
 

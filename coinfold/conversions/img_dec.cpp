@@ -1,8 +1,8 @@
-#include <coinfold/conversions/img_dec.h>
+#include <coinfold/conversions/internal/img_dec.h>
 
 #include <concepts>
 
-#include <coinfold/conversions/img_lld.h>
+#include <coinfold/conversions/internal/img_lld.h>
 
 namespace coinfold::decimal {
 

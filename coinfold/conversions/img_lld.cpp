@@ -1,9 +1,9 @@
-#include <coinfold/conversions/img_lld.h>
+#include <coinfold/conversions/internal/img_lld.h>
 
-#include <coinfold/conversions/image_length.h>
-#include <coinfold/conversions/img_int.h>
+#include <coinfold/conversions/internal/image_length.h>
+#include <coinfold/conversions/internal/img_int.h>
 #include <coinfold/conversions/layout.h>
-#include <coinfold/conversions/layout_step.h>
+#include <coinfold/conversions/internal/layout_step.h>
 
 namespace coinfold::decimal {
 

@@ -1,9 +1,9 @@
-#include <coinfold/conversions/layout_step.h>
+#include <coinfold/conversions/internal/layout_step.h>
 
 #include <cstring>
 
 #include <coinfold/conversions/img_fast.h>
-#include <coinfold/conversions/img_int.h>
+#include <coinfold/conversions/internal/img_int.h>
 #include <coinfold/conversions/integer_digits.h>
 
 namespace coinfold::decimal {

@@ -1,4 +1,4 @@
-#include <coinfold/conversions/plain_literal.h>
+#include <coinfold/conversions/internal/plain_literal.h>
 
 #include <cstdint>
 

@@ -1,11 +1,14 @@
 // Splitting an amount into parts that add up to it exactly: into n equal
 // parts, or in proportion to whole-number ratios. What a part cannot take
-// whole goes one unit at a time to the parts in order from the first.
+// whole goes one unit at a time to the parts in order from the first or,
+// asked, to the parts of the largest remainders.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
+#include <limits>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -113,6 +116,88 @@ template <fixed_operand X>
 [[nodiscard]] std::vector<X> allocate(X total, std::initializer_list<std::int64_t> ratios,
                                       source_place where = source_place::current()) {
   return detail::allocate_by(total, ratios.begin(), ratios.end(), where);
+}
+
+// The rule that allocate(total, ratios, largest_remainder) follows.
+struct largest_remainder_rule {};
+inline constexpr largest_remainder_rule largest_remainder{};
+
+namespace detail {
+
+// The parts of total in proportion to ratios, the units left over by the
+// truncation going to the parts of the largest remainders.
+template <fixed_operand X, class Iterator>
+std::vector<X> allocate_largest(X total, Iterator first, Iterator last, const source_place& where) {
+  using R = typename X::rep;
+  std::vector<wide> shares;
+  wide denominator = 0;
+  for (; first != last; ++first) {
+    const auto ratio = *first;
+    if constexpr (std::is_signed_v<decltype(ratio)>) {
+      if (ratio < 0) range_check_failed(where);
+    }
+    // A sum of ratios beyond 2^63 could make total * ratio leave the word.
+    if (static_cast<wide>(ratio) > std::numeric_limits<std::int64_t>::max() - denominator)
+      range_check_failed(where);
+    shares.push_back(static_cast<wide>(ratio));
+    denominator += static_cast<wide>(ratio);
+  }
+  if (denominator == 0) range_check_failed(where);
+  const wide whole = total.count();
+  std::vector<R> counts(shares.size());
+  std::vector<wide> remainders(shares.size());
+  wide given = 0;
+  for (std::size_t i = 0; i < shares.size(); ++i) {
+    const wide exact = whole * shares[i];  // |whole| <= 2^63, share < 2^63
+    counts[i] = static_cast<R>(exact / denominator);
+    remainders[i] = exact % denominator;
+    given += counts[i];
+  }
+  // The rest is below the number of parts with a remainder: one unit each
+  // to the largest remainders, ties to the first.
+  wide rest = whole - given;
+  if (rest != 0) {
+    const R unit = rest < 0 ? R(-1) : R(1);
+    std::vector<std::size_t> order(shares.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      const wide x = remainders[a] < 0 ? -remainders[a] : remainders[a];
+      const wide y = remainders[b] < 0 ? -remainders[b] : remainders[b];
+      return x > y;
+    });
+    for (std::size_t k = 0; k < order.size() && rest != 0; ++k) {
+      counts[order[k]] = static_cast<R>(counts[order[k]] + unit);
+      rest -= unit;
+    }
+  }
+  std::vector<X> parts;
+  parts.reserve(counts.size());
+  for (const R count : counts) parts.push_back(part_of<X>(count, where));
+  return parts;
+}
+
+}  // namespace detail
+
+// total in parts proportional to ratios, as allocate(total, ratios) but with
+// the units left over by the truncation going one each to the parts of the
+// largest remainders (ties to the first): no part is a unit or more from its
+// exact share, and the parts are as even as the unit allows. The ratios
+// fail as there, and also when their sum passes 2^63 - 1.
+template <fixed_operand X, class Ratios>
+requires requires(const Ratios& r) {
+  std::begin(r);
+  std::end(r);
+} && fixed_multiplier<std::remove_cvref_t<decltype(*std::begin(std::declval<const Ratios&>()))>>
+[[nodiscard]] std::vector<X> allocate(X total, const Ratios& ratios, largest_remainder_rule,
+                                      source_place where = source_place::current()) {
+  return detail::allocate_largest(total, std::begin(ratios), std::end(ratios), where);
+}
+
+template <fixed_operand X>
+[[nodiscard]] std::vector<X> allocate(X total, std::initializer_list<std::int64_t> ratios,
+                                      largest_remainder_rule,
+                                      source_place where = source_place::current()) {
+  return detail::allocate_largest(total, ratios.begin(), ratios.end(), where);
 }
 
 }  // namespace coinfold::money

@@ -19,7 +19,7 @@
 #include <version>
 
 #include <coinfold/conversions/numeral_reader.h>
-#include <coinfold/runtime/exceptions.h>
+#include <coinfold/runtime/failure.h>
 
 namespace coinfold::money {
 

@@ -4,10 +4,10 @@
 #include <span>
 #include <string>
 
-#include <coinfold/conversions/decimal_image.h>
+#include <coinfold/conversions/internal/decimal_image.h>
 #include <coinfold/conversions/layout.h>
 #include <coinfold/money/dollars.h>
-#include <coinfold/runtime/out_of_memory.h>
+#include <coinfold/runtime/internal/out_of_memory.h>
 
 namespace coinfold::money {
 

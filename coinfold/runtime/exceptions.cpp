@@ -6,10 +6,11 @@
 #include <cstring>
 
 #include <coinfold/runtime/exception_information.h>
-#include <coinfold/runtime/exception_table.h>
-#include <coinfold/runtime/out_of_memory.h>
+#include <coinfold/runtime/internal/exception_table.h>
+#include <coinfold/runtime/internal/landing.h>
+#include <coinfold/runtime/internal/out_of_memory.h>
+#include <coinfold/runtime/internal/traceback.h>
 #include <coinfold/runtime/platform/faults.h>
-#include <coinfold/runtime/traceback.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define COINFOLD_ASAN 1
@@ -160,6 +161,20 @@ void detail::jump_to(landing& l) noexcept {
 }
 
 void (*detail::report_in_place)() noexcept = nullptr;
+
+bool detail::run_handled(exception_id e, void (*body)(void*), void* context) {
+  landing l;
+  l.id = e;
+  auto call = [&] { body(context); };
+  if (!run_landed(l, call)) return false;
+  notify_handled_exception();
+  return true;
+}
+
+void detail::run_opaque(void (*body)(void*), void* context) {
+  auto call = [&] { body(context); };
+  call_opaque(call);
+}
 
 RAISE_PATH COINFOLD_IN_PLACE void detail::raise_in_place(exception_id e, const char* message,
                                                          std::uintptr_t stack_pointer) noexcept {

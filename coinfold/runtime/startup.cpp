@@ -8,9 +8,10 @@
 #include <exception>
 #include <new>
 
-#include <coinfold/runtime/exception_table.h>
 #include <coinfold/runtime/exceptions.h>
-#include <coinfold/runtime/fault_map.h>
+#include <coinfold/runtime/internal/exception_table.h>
+#include <coinfold/runtime/internal/fault_map.h>
+#include <coinfold/runtime/internal/landing.h>
 #include <coinfold/runtime/io_exceptions.h>
 #include <coinfold/runtime/last_chance.h>
 #include <coinfold/runtime/platform/faults.h>

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include <coinfold/runtime/exceptions.h>
+#include <coinfold/runtime/internal/landing.h>
 #include <coinfold/runtime/last_chance.h>
 #include <coinfold/runtime/platform/faults.h>
 

@@ -6,11 +6,11 @@
 #include <string>
 
 #include <coinfold/runtime/exceptions.h>
-#include <coinfold/runtime/file_services.h>
+#include <coinfold/runtime/internal/file_services.h>
+#include <coinfold/runtime/internal/out_of_memory.h>
+#include <coinfold/runtime/internal/system_lock.h>
 #include <coinfold/runtime/io_exceptions.h>
-#include <coinfold/runtime/out_of_memory.h>
 #include <coinfold/runtime/startup.h>
-#include <coinfold/runtime/system_lock.h>
 
 namespace coinfold::text_io {
 

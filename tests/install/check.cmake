@@ -40,16 +40,20 @@ if(STEP STREQUAL "install")
       message(FATAL_ERROR "libcoinfold_${lib}.a not installed")
     endif()
   endforeach()
-  # Only the public headers are installed.
-  foreach(h runtime/exception_table.h runtime/traceback.h runtime/system_lock.h
-            runtime/fault_map.h runtime/platform/files.h runtime/file_services.h
-            runtime/float_control.h text_io/text_io_impl.h
-            conversions/img_dec.h conversions/val_dec.h conversions/soft_extended.h
-            decimal/generic_aux.h money/coinfold.h)
-    if(EXISTS ${prefix}/include/coinfold/${h})
-      message(FATAL_ERROR "internal header ${h} installed")
+  # Only the public headers are installed: nothing of internal/ or platform/.
+  file(GLOB_RECURSE private RELATIVE ${prefix}/include ${prefix}/include/coinfold/*/internal/*
+       ${prefix}/include/coinfold/*/platform/*)
+  if(private)
+    message(FATAL_ERROR "internal headers installed: ${private}")
+  endif()
+  foreach(h runtime/failure.h runtime/exceptions.h conversions/img_fast.h money/dollars.h coinfold.h)
+    if(NOT EXISTS ${prefix}/include/coinfold/${h})
+      message(FATAL_ERROR "public header ${h} not installed")
     endif()
   endforeach()
+  if(EXISTS ${prefix}/include/coinfold/money/coinfold.h)
+    message(FATAL_ERROR "the facade installed under money/")
+  endif()
   # The program's own header stays with the program.
   file(GLOB top RELATIVE ${prefix}/include ${prefix}/include/*)
   if(NOT top STREQUAL "coinfold")

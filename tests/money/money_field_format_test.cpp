@@ -9,12 +9,13 @@
 
 #include <coinfold/money/dollars.h>
 #include <coinfold/money/field_format.h>
+#include "tests/support/money_types.h"
 
 namespace {
 
 namespace money = coinfold::money;
+using coinfold::testing::balance;
 using money::dollars;
-using balance = money::fixed_decimal<3, -1'000'000, 1'000'000, 5, 3>;
 
 constexpr money::field_format parsed(std::string_view text) {
   money::field_format layout;

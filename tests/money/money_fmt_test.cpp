@@ -13,20 +13,20 @@
 #include <string>
 #include <vector>
 
-#include <coinfold/conversions/img_dec.h>
+#include <coinfold/conversions/internal/img_dec.h>
 #include <coinfold/money/chars.h>
 #include <coinfold/money/dollars.h>
 #include <coinfold/money/fmt.h>
 #include "tests/support/allocation_count.h"
+#include "tests/support/money_types.h"
 
 namespace {
 
 namespace money = coinfold::money;
+using coinfold::testing::balance;
+using coinfold::testing::hundreds;
+using coinfold::testing::ledger;
 using money::dollars;
-using balance = money::fixed_decimal<3, -1'000'000, 1'000'000, 5, 3>;
-using ledger =
-    money::fixed_decimal_64<2, -9'000'000'000'000'000'000, 9'000'000'000'000'000'000, 18, 2>;
-using hundreds = money::fixed_decimal<-2, 0, 1000, 8, 1>;
 
 TEST(MoneyFmt, TheFieldFormatOfANumber) {
   const dollars total = dollars::from_count(300'000);

@@ -9,12 +9,13 @@
 
 // The facade brings the streams with the types.
 #include <coinfold/coinfold.h>
+#include "tests/support/money_types.h"
 
 namespace {
 
 namespace money = coinfold::money;
+using coinfold::testing::balance;
 using money::dollars;
-using balance = money::fixed_decimal<3, -1'000'000, 1'000'000, 5, 3>;
 
 template <class T, class Set>
 std::string written(T x, Set set) {
