@@ -10,9 +10,9 @@
 #include <coinfold/conversions/internal/decimal_image.h>
 #include <coinfold/conversions/internal/img_dec.h>
 #include <coinfold/conversions/internal/img_lld.h>
-#include <coinfold/conversions/layout.h>
 #include <coinfold/conversions/internal/plain_literal.h>
 #include <coinfold/conversions/internal/val_scaled.h>
+#include <coinfold/conversions/layout.h>
 #include <coinfold/runtime/exceptions.h>
 #include <coinfold/runtime/io_exceptions.h>
 

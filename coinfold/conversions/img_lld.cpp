@@ -2,8 +2,8 @@
 
 #include <coinfold/conversions/internal/image_length.h>
 #include <coinfold/conversions/internal/img_int.h>
-#include <coinfold/conversions/layout.h>
 #include <coinfold/conversions/internal/layout_step.h>
+#include <coinfold/conversions/layout.h>
 
 namespace coinfold::decimal {
 

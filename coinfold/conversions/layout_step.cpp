@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include <coinfold/conversions/img_fast.h>
-#include <coinfold/conversions/internal/img_int.h>
 #include <coinfold/conversions/integer_digits.h>
+#include <coinfold/conversions/internal/img_int.h>
 
 namespace coinfold::decimal {
 

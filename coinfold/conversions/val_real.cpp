@@ -7,8 +7,8 @@
 
 #include <coinfold/conversions/characters.h>
 #include <coinfold/conversions/internal/exn_llf.h>
-#include <coinfold/conversions/powers_of_ten.h>
 #include <coinfold/conversions/internal/val_util.h>
+#include <coinfold/conversions/powers_of_ten.h>
 #include <coinfold/runtime/exceptions.h>
 #include <coinfold/runtime/internal/float_control.h>
 

@@ -4,8 +4,8 @@
 
 #include <coinfold/conversions/internal/img_dec.h>
 #include <coinfold/conversions/internal/img_lld.h>
-#include <coinfold/conversions/numeral_reader.h>
 #include <coinfold/conversions/internal/plain_literal.h>
+#include <coinfold/conversions/numeral_reader.h>
 #include <coinfold/runtime/exceptions.h>
 #include <coinfold/runtime/io_exceptions.h>
 

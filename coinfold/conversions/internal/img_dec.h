@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string>
 
-#include <coinfold/conversions/internal/image_length.h>
 #include <coinfold/conversions/img_fast.h>
-#include <coinfold/conversions/layout.h>
+#include <coinfold/conversions/internal/image_length.h>
 #include <coinfold/conversions/internal/layout_step.h>
+#include <coinfold/conversions/layout.h>
 
 namespace coinfold::decimal {
 
