@@ -5,10 +5,12 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
 #include <limits>
+#include <new>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -18,6 +20,9 @@
 namespace coinfold::money {
 
 namespace detail {
+
+// storage_error "<file>:<line> out of memory for the parts" at the place given.
+[[noreturn]] void parts_out_of_memory(const char* file, std::uint_least32_t line);
 
 // A part of the given count in the type of the total: range-checked for a
 // fixed-point type (a range without 0 may refuse a part), and within the
@@ -67,12 +72,36 @@ std::vector<X> split(X total, const std::vector<wide>& shares, wide denominator,
 // total in n parts as equal as the unit allows: the first |r| parts, r the
 // remainder of the count by n, have one unit more (one unit less for a
 // negative total). An n below 1 fails the range check at the caller's place.
+// Every n of 1 or more has its parts; n parts that a vector cannot hold or
+// that memory cannot take (an n of 2^40 or 2^62) are storage_error
+// "<file>:<line> out of memory for the parts" at the caller's place, never
+// a std::bad_alloc or std::length_error.
 template <fixed_operand X, fixed_multiplier N>
 [[nodiscard]] std::vector<X> allocate(X total, N n, source_place where = source_place::current()) {
+  using R = typename X::rep;
   if (n < 1) detail::range_check_failed(where);
-  const auto parts = static_cast<std::size_t>(n);
-  return detail::split(total, std::vector<detail::wide>(parts, 1), static_cast<detail::wide>(n),
-                       where);
+  std::vector<X> parts;
+  bool held = !std::cmp_greater(n, parts.max_size());
+  if (held) {
+    try {
+      parts.reserve(static_cast<std::size_t>(n));
+    } catch (const std::bad_alloc&) {
+      held = false;
+    }
+  }
+  // Raised once the std::bad_alloc is gone, so that what it held is free.
+  if (!held) detail::parts_out_of_memory(where.file_name(), where.line());
+  const detail::wide whole = total.count();
+  const auto d = static_cast<detail::wide>(n);
+  const detail::wide share = whole / d;
+  const detail::wide rest = whole % d;
+  const detail::wide more = rest < 0 ? -rest : rest;
+  const detail::wide unit = rest < 0 ? -1 : 1;
+  for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
+    const detail::wide count = static_cast<detail::wide>(i) < more ? share + unit : share;
+    parts.push_back(detail::part_of<X>(static_cast<R>(count), where));
+  }
+  return parts;
 }
 
 namespace detail {

@@ -7,7 +7,8 @@
 #                 that the README's tour writes what the README shows (with
 #                 {fmt});
 #   pkg_config    builds the user program with only the flags pkg-config gives,
-#                 and checks the version pkg-config gives.
+#                 checks the version pkg-config gives, and builds the README's
+#                 tour with the flags for coinfold and fmt.
 set(prefix ${WORK}/prefix)
 
 function(run what)
@@ -23,6 +24,17 @@ function(check_user_program program)
                   ERROR_VARIABLE err)
   set(want_err "\nraised CONSTRAINT_ERROR : user:2 range check failed\n")
   if(NOT status EQUAL 1 OR NOT out STREQUAL "    123.45\n" OR NOT err STREQUAL want_err)
+    message(FATAL_ERROR "${program}: status ${status}, out [${out}], err [${err}]")
+  endif()
+endfunction()
+
+# The README's tour writes what the README shows (readme_test checks that the
+# README shows it as it is).
+function(check_tour program)
+  execute_process(COMMAND ${program} RESULT_VARIABLE status OUTPUT_VARIABLE out
+                  ERROR_VARIABLE err)
+  file(READ ${SOURCE}/readme_example.out want)
+  if(NOT status EQUAL 0 OR NOT out STREQUAL want OR NOT err STREQUAL "")
     message(FATAL_ERROR "${program}: status ${status}, out [${out}], err [${err}]")
   endif()
 endfunction()
@@ -101,15 +113,14 @@ elseif(STEP STREQUAL "find_package")
   # The README's tour, built against the installed package, writes what the
   # README shows (readme_test checks that the README shows it as it is).
   if(HAVE_FMT)
-    execute_process(COMMAND ${user}/readme_example RESULT_VARIABLE status
-                    OUTPUT_VARIABLE out ERROR_VARIABLE err)
-    file(READ ${SOURCE}/readme_example.out want)
-    if(NOT status EQUAL 0 OR NOT out STREQUAL want OR NOT err STREQUAL "")
-      message(FATAL_ERROR "readme_example: status ${status}, out [${out}], err [${err}]")
-    endif()
+    check_tour(${user}/readme_example)
   endif()
 elseif(STEP STREQUAL "pkg_config")
   find_program(pkg_config NAMES pkg-config pkgconf REQUIRED)
+  # Where the system's {fmt} has its file, for the README's line that names
+  # both packages.
+  execute_process(COMMAND ${pkg_config} --variable=pcfiledir fmt RESULT_VARIABLE fmt_rc
+                  OUTPUT_VARIABLE fmt_pc_dir OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
   set(ENV{PKG_CONFIG_PATH} "")
   file(GLOB pc_dirs ${prefix}/*/pkgconfig ${prefix}/*/*/pkgconfig)
   set(ENV{PKG_CONFIG_LIBDIR} "${pc_dirs}")
@@ -152,6 +163,24 @@ elseif(STEP STREQUAL "pkg_config")
   run("building with pkg-config" ${CXX} ${SOURCE}/user_program.cpp -o ${WORK}/pc/user_program
       ${flags})
   check_user_program(${WORK}/pc/user_program)
+  # The README's line, `pkg-config --cflags --libs coinfold fmt`, builds the
+  # tour, which writes what the README shows. A build on another C++ run time
+  # than the system's {fmt} library takes {fmt} header-only and has no such
+  # line.
+  if(HAVE_FMT AND FMT_TARGET STREQUAL "fmt::fmt" AND NOT fmt_rc)
+    set(ENV{PKG_CONFIG_LIBDIR} "${pc_dirs};${fmt_pc_dir}")
+    string(REPLACE ";" ":" libdir "$ENV{PKG_CONFIG_LIBDIR}")
+    set(ENV{PKG_CONFIG_LIBDIR} "${libdir}")
+    execute_process(COMMAND ${pkg_config} --cflags --libs coinfold fmt RESULT_VARIABLE rc
+                    OUTPUT_VARIABLE tour_flags OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(rc)
+      message(FATAL_ERROR "pkg-config does not know coinfold and fmt together")
+    endif()
+    separate_arguments(tour_flags UNIX_COMMAND "${CXX_FLAGS} ${LINK_FLAGS} ${tour_flags}")
+    run("building the tour with pkg-config" ${CXX} ${SOURCE}/readme_example.cpp
+        -o ${WORK}/pc/readme_example ${tour_flags})
+    check_tour(${WORK}/pc/readme_example)
+  endif()
 else()
   message(FATAL_ERROR "unknown step ${STEP}")
 endif()

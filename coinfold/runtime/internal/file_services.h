@@ -1,8 +1,9 @@
-// The host's file, stream and terminal services, as the file layer and the
-// field scanners above the run time reach them.
+// The host's file, stream and terminal services, named for the libraries above the run time.
 //
-// The layers above name these as runtime::host::...; only the run time
-// includes the platform headers behind them.
+// They are runtime::host::...; this header is shared with the libraries
+// that coinfold/runtime/CMakeLists.txt names beside it (SHARES). Those
+// include this header alone: the platform headers behind it stay inside the
+// run time, as the layering check keeps them.
 #pragma once
 
 #include <coinfold/runtime/platform/files.h>
@@ -38,6 +39,11 @@ using platform::read_pointers;
 using platform::shows_read_ahead;
 using platform::skip_buffered;
 using platform::stream_read_pointers;
+
+// The lock of a stream, which nests: held across the calls of one operation
+// on a stream that threads share, so that the operation reaches it whole.
+using platform::lock_stream;
+using platform::unlock_stream;
 
 using platform::buffered_output;
 using platform::commit_buffered_output;
