@@ -118,6 +118,12 @@ ROWS = [
      "and line as `get` must", None, False),
     ("input_bench", "get_characters", "get", "getc_unlocked", "get_per_getc_unlocked",
      "`get` of a character", "`getc_unlocked`", 0.67, False),
+    ("postgres_bench", "BM_postgres_amounts/iterations:6", "binary", "text", "binary_per_text",
+     "100 000 amounts into numeric(12,2) and back through binary NUMERIC parameters and results, "
+     "on the benchmark's own server", "text parameters cast to numeric, text results", 1.0,
+     False),
+    ("postgres_bench", "BM_postgres_amounts/iterations:6", "binary", "float8", "binary_per_float8",
+     "the same", "a float8 column through the double's text", None, False),
 ]
 
 # The whole programs: (result file, what, peer text, target).
