@@ -1,6 +1,7 @@
 // The layout of a decimal image, Fore, Aft and Exp, and what follows from it alone: the places
-// written after the point and the bounds on the image's length. The image stages hand it on
-// whole, so that each derives nothing of its own.
+// written after the point and the bounds on the image's length. The inline image stages hand it
+// on whole, so that each derives nothing of its own; the out-of-line stages take the three ints,
+// which arrive in registers, and build it at their entry.
 #pragma once
 
 #include <cstdint>
