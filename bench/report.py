@@ -118,6 +118,19 @@ ROWS = [
      "and column as `get` must", 0.9, False),
     ("input_bench", "get_characters", "get", "getc_unlocked", "get_per_getc_unlocked",
      "`get` of a character", "`getc_unlocked`", 0.67, False),
+    ("postgres_bench", "BM_postgres_amounts/iterations:6", "binary", "text", "binary_per_text",
+     "100 000 amounts into numeric(12,2) and back through binary NUMERIC parameters and results, "
+     "on the benchmark's own server", "text parameters cast to numeric, text results", 1.0,
+     False),
+    ("postgres_bench", "BM_postgres_amounts/iterations:6", "binary", "float8", "binary_per_float8",
+     "the same", "a float8 column through the double's text", None, False),
+    ("math_bench", "multiply", "multiply", "by_hand", "multiply_per_by_hand",
+     "`multiply<dollars>(amount, rate<5>, half_even)`: exact, rounded once, range-checked",
+     "the same by hand on `__int128` counts", 1 / 1.1, False),
+    ("math_bench", "multiply", "multiply", "long_double", "multiply_per_long_double",
+     "the same", "`long double` with `llrint` (exact on these inputs; on cents64 amounts to "
+     "10^15 inexact on the share `long_double_wrong_large` of 4096)",
+     None, False),
 ]
 
 # The whole programs: (result file, what, peer text, target).
