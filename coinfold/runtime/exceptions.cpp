@@ -9,6 +9,7 @@
 #include <coinfold/runtime/exception_table.h>
 #include <coinfold/runtime/out_of_memory.h>
 #include <coinfold/runtime/platform/faults.h>
+#include <coinfold/runtime/system_lock.h>
 #include <coinfold/runtime/traceback.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -150,7 +151,17 @@ detail::landing* detail::landing_for(exception_id id) noexcept {
   return nullptr;
 }
 
+held_lock* detail::innermost_held_lock() noexcept {
+  return innermost_held;
+}
+
+void detail::release_locks_passed_by(exception_id id) noexcept {
+  const landing* l = landing_for(id);
+  held_lock::release_to(l ? l->held : nullptr);
+}
+
 void detail::jump_to(landing& l) noexcept {
+  held_lock::release_to(l.held);
   innermost = &l;
 #ifdef COINFOLD_ASAN
   // The frames jumped over leave their shadow behind otherwise.
@@ -178,6 +189,7 @@ RAISE_PATH COINFOLD_IN_PLACE void detail::raise_in_place(exception_id e, const c
 #else
     (void)stack_pointer;
 #endif
+    held_lock::release_to(l->held);
     innermost = l;
     __builtin_longjmp(l->jump, 1);
   }

@@ -160,6 +160,9 @@ inline bool handled_by_others(const failure& f) noexcept {
   return !f.id()->not_handled_by_others;
 }
 
+// A library lock that a frame holds (the run time's own record of it).
+class held_lock;
+
 namespace detail {
 
 // A handler's landing. Every on_failure and on_others keeps one on a
@@ -174,6 +177,9 @@ struct landing {
   exception_id id;     // null: every failure that a catch-all may take
   bool every = false;  // takes any exception, failure or not (the shutdown walk's)
   landing* outer;
+  // The thread's innermost held library lock when the landing was set: a
+  // jump here lets go of every lock taken since.
+  held_lock* held;
 };
 
 // Whether the landing l takes a failure of identity id; a null id stands
@@ -188,10 +194,22 @@ inline bool takes(const landing& l, exception_id id) noexcept {
 // that is not a failure), or null.
 landing* landing_for(exception_id id) noexcept;
 
-// Makes l the innermost landing again and jumps back into its frame.
+// Lets go of the library locks taken since l was set, makes l the innermost
+// landing again and jumps back into its frame.
 [[noreturn]] void jump_to(landing& l) noexcept;
 
 landing*& innermost_landing() noexcept;
+// The calling thread's innermost held library lock, or null.
+held_lock* innermost_held_lock() noexcept;
+
+// For a failure of identity id raised where the unwinder may not run the
+// clean-up of every frame it leaves (a fault): lets go of the library locks
+// that the frames between here and the innermost landing that takes id
+// hold, or of every library lock the thread holds when no landing takes
+// it. The library runs no code but its own while it holds a lock, except
+// under a landing of its own (the shutdown walk's), so a handler that takes
+// the failure never lies between the raise and a lock let go here.
+void release_locks_passed_by(exception_id id) noexcept;
 
 // Raises without unwinding and without allocating, for a fault in code that
 // may hold the allocator's locks (the C library's own): the current
@@ -210,6 +228,7 @@ extern void (*report_in_place)() noexcept;
 class landing_link {
  public:
   explicit landing_link(landing& l) noexcept : l_(l) {
+    l.held = innermost_held_lock();
     l.outer = innermost_landing();
     innermost_landing() = &l;
   }

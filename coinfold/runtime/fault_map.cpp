@@ -59,6 +59,10 @@ bool in_frame_at_stack_pointer(const platform::fault& f) {
 [[noreturn]] COINFOLD_IN_PLACE void raise_fault(const platform::fault& f, exception_id id,
                                                 const char* message) {
   if (f.in_system_code) detail::raise_in_place(id, message, f.stack_pointer);
+  // The unwinder passes over a frame whose code the compiler took for code
+  // that cannot throw without running its clean-up, so a lock such a frame
+  // holds is let go here, before the raise.
+  detail::release_locks_passed_by(id);
   raise_from_signal_handler(id, message);
 }
 

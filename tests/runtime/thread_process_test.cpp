@@ -143,6 +143,40 @@ TEST(ThreadFaultProcess, OverflowInsideTheAllocatorIsReported) {
   }
 }
 
+// A fault in the library's own code while it holds one of its locks: the
+// registry's lookup of a name and the shutdown list's insertion fault under
+// the program lock, a put to a standard file under that file's stream lock.
+// The handler takes the fault, then the other thread takes every lock the
+// library has (a lookup in the registry, a shutdown registration, a file
+// created and closed, a line to each standard file); with a lock left held
+// it would wait for ever, and the run is killed.
+TEST(ThreadFaultProcess, FaultUnderALibraryLockLeavesItFree) {
+  const std::string caught = "caught PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION\n";
+  const std::string plain = "plain catch: PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION\n";
+  const std::string every_lock = "found LOCKS.FREE\nstandard output at line 3\nwent on\n";
+  for (const char* lock :
+       {"registry", "registry_plain_catch", "shutdown_list", "standard_output", "standard_error"}) {
+    for (const char* where : {"main", "worker"}) {
+      SCOPED_TRACE(std::string(lock) + " on " + where);
+      coinfold::testing::temp_dir dir;
+      const std::string path = dir.file("after.txt");
+      coinfold::testing::process_options options;
+      options.kill_after_seconds = 30;
+      const auto r =
+          run_process(PROGRAM_thread_program, {"lock_fault", lock, where, path}, options);
+      EXPECT_FALSE(r.timed_out);
+      EXPECT_EQ(r.signal, 0);
+      EXPECT_EQ(r.status, 0);
+      if (std::string_view(lock) == "registry_plain_catch" && r.out.starts_with(plain))
+        EXPECT_EQ(r.out, plain + every_lock);
+      else
+        EXPECT_EQ(r.out, caught + every_lock);
+      EXPECT_EQ(r.err, "standard error\n");
+      EXPECT_EQ(coinfold::testing::read_file(path), "file\n");
+    }
+  }
+}
+
 TEST(ThreadFaultProcess, UnhandledFaultInAWorkerEndsTheProcess) {
   expect_worker_ends_process(
       "worker_overflow_unhandled",
