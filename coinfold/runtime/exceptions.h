@@ -211,17 +211,18 @@ held_lock* innermost_held_lock() noexcept;
 // the failure never lies between the raise and a lock let go here.
 void release_locks_passed_by(exception_id id) noexcept;
 
-// Raises without unwinding and without allocating, for a fault in code that
-// may hold the allocator's locks (the C library's own): the current
-// occurrence is filled, then the innermost landing that takes the failure
-// is jumped to, without the clean-up of the frames in between; with none,
-// the failure is reported where it is through report_in_place.
-// stack_pointer is the faulting one.
-[[noreturn]] void raise_in_place(exception_id e, const char* message,
-                                 std::uintptr_t stack_pointer) noexcept;
+// For a fault in code that may hold the C library's or the allocator's locks
+// and may have left the heap half changed (platform/faults.h): such a fault
+// is not resumable. The current occurrence is filled and traced, without
+// unwinding and without allocating, and reported through report_in_place,
+// which ends the process with status 1; no handler runs.
+[[noreturn]] void end_in_place(exception_id e, const char* message) noexcept;
+// Whether a fault has started such an end: any later fault, in any code,
+// ends in place too, since the heap is no more sound than it was.
+bool process_ends_in_place() noexcept;
 
-// The report of an unhandled failure that raise_in_place finds in the
-// current occurrence; start sets it. It ends the process.
+// The report of the failure that end_in_place leaves in the current
+// occurrence, and the end of the process; start sets it.
 extern void (*report_in_place)() noexcept;
 
 // Links l in; the destructor unlinks it, also after a jump back to it.

@@ -22,12 +22,14 @@ using platform::is_regular_file;
 using platform::set_binary_mode;
 using platform::set_text_mode;
 
+using platform::lock_stream_until;
 using platform::put_byte;
 using platform::put_bytes;
 using platform::read_bytes;
 using platform::read_char;
 using platform::read_failed;
 using platform::unget_byte;
+using platform::unlock_stream;
 
 using platform::buffered_begin;
 using platform::buffered_chars;

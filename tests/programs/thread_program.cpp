@@ -196,6 +196,14 @@ void handled_in_allocator_after_thread() {
   handled_in_allocator();
 }
 
+// The trace is written; the global action, the program's own code, is not
+// called.
+void handled_in_allocator_traced() {
+  rt::exception_trace = rt::exception_trace_kind::unhandled_raise;
+  rt::global_action = [](const rt::exception_occurrence&) { tio::put_line("global action"); };
+  handled_in_allocator_after_thread();
+}
+
 // Unhandled, with a file of this thread open.
 void unhandled_in_allocator() {
   std::thread([] {}).join();
@@ -343,9 +351,10 @@ constexpr scenario_entry scenarios[] = {
     {"allocating_overflow_in_thread", allocating_overflow_in_thread},
     {"handled_in_allocator_main", handled_in_allocator_main},
     {"lock_fault", lock_fault_then_every_lock},
-    {"unhandled_in_allocator", unhandled_in_allocator},
     {"handled_in_allocator_after_thread", handled_in_allocator_after_thread},
+    {"handled_in_allocator_traced", handled_in_allocator_traced},
     {"handled_in_allocator_in_thread", handled_in_allocator_in_thread},
+    {"unhandled_in_allocator", unhandled_in_allocator},
 };
 
 void scenario() {
