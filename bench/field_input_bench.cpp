@@ -23,7 +23,7 @@
 #include <system_error>
 #include <vector>
 
-#include <coinfold/conversions/val_dec.h>
+#include <coinfold/conversions/internal/val_dec.h>
 #include <coinfold/decimal/decimal_aux.h>
 #include <coinfold/text_io/text_io.h>
 #include "bench/bench_support.h"

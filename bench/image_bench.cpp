@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include <coinfold/conversions/img_dec.h>
+#include <coinfold/conversions/internal/img_dec.h>
 #include <coinfold/decimal/decimal_aux.h>
 #include <coinfold/money/dollars.h>
 #include <coinfold/money/fmt.h>

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include <coinfold/conversions/img_dec.h>
+#include <coinfold/conversions/internal/img_dec.h>
 #include <coinfold/decimal/decimal_aux.h>
 #include <coinfold/text_io/text_io.h>
 #include "bench/bench_support.h"

@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include <coinfold/conversions/val_dec.h>
-#include <coinfold/conversions/val_real.h>
+#include <coinfold/conversions/internal/val_dec.h>
+#include <coinfold/conversions/internal/val_real.h>
 #include <coinfold/decimal/decimal_aux.h>
 #include <coinfold/money/chars.h>
 #include <coinfold/money/dollars.h>

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include <coinfold/conversions/soft_extended.h>
-#include <coinfold/conversions/val_real.h>
+#include <coinfold/conversions/internal/soft_extended.h>
+#include <coinfold/conversions/internal/val_real.h>
 #include "bench/bench_support.h"
 
 namespace {

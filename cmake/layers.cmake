@@ -1,21 +1,16 @@
-# The layers of coinfold, lowest first. A file may include the headers of
-# its own layer and of the layers before it, never those after it; names
-# joined by commas share one layer. check_layers.cmake checks the tree
-# against these lists (the layering test).
+# The order inside the run time, and the headers kept plain, for the
+# layering check (check_layers.cmake).
+#
+# The libraries and the edges between them are not listed here: each
+# coinfold/<lib>/CMakeLists.txt names the libraries it may use (DEPS) and
+# the internal headers it shares (SHARES) in its coinfold_add_library call,
+# and coinfold_write_layers writes that table, with this file, to
+# coinfold_layers.cmake in the build tree.
 
-# The libraries, each a folder under coinfold/. The conversions and the text
-# files both stand on the run time alone; the order lets the text files use
-# the conversions, which they do not need today, and keeps the conversions
-# free of the text files, so that images and scans link without them.
-set(coinfold_libraries
-  runtime
-  conversions
-  text_io
-  decimal
-  money)
-
-# The units inside coinfold/runtime/: a unit is the header and the source of
-# one name; platform is every file of platform/.
+# The units inside coinfold/runtime/, lowest first: a unit is the header and
+# the source of one name, wherever the header lies (internal/ or not), and
+# includes only its own rank and those before it; names joined by commas
+# share one rank. platform is every file of platform/.
 set(coinfold_runtime_units
   # the host's services
   platform
@@ -27,8 +22,8 @@ set(coinfold_runtime_units
   exception_information
   # call-chain capture
   traceback
-  # raising, handlers, trace settings, failure::what
-  exceptions,failure,out_of_memory
+  # the failure type; raising, handlers and their landings, trace settings
+  exceptions,failure,landing,out_of_memory
   # faults mapped to failures
   fault_map
   # the floating-point control of the decimal scanners; the host's stream
@@ -44,3 +39,9 @@ set(coinfold_runtime_units
   startup
   # threads under the run time
   thread)
+
+# Headers whose every coinfold header, followed through the includes, holds
+# no thread_local, no asm statement and no handler landing: what a program
+# that only counts money compiles.
+set(coinfold_plain_headers
+  money/dollars.h)

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include <coinfold/conversions/soft_extended.h>
-#include <coinfold/conversions/val_real.h>
+#include <coinfold/conversions/internal/soft_extended.h>
+#include <coinfold/conversions/internal/val_real.h>
 #include <coinfold/runtime/exceptions.h>
 
 namespace coinfold::fuzz {

@@ -7,7 +7,6 @@
 // column, line, page and rest of the file, on a real regular file (where a
 // 12 ends a page) and on a pipe. Some inputs start page, line or column a
 // few steps below count_last; no counter ever leaves 1 .. count_last.
-#include <sanitizer/asan_interface.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -18,14 +17,16 @@
 #include <string>
 #include <string_view>
 
-#include <coinfold/conversions/val_dec.h>
+#include <coinfold/conversions/internal/val_dec.h>
 #include <coinfold/decimal/decimal_aux.h>
-#include <coinfold/decimal/float_aux.h>
-#include <coinfold/decimal/generic_aux.h>
+#include <coinfold/decimal/internal/float_aux.h>
+#include <coinfold/decimal/internal/generic_aux.h>
 #include <coinfold/runtime/exceptions.h>
 #include <coinfold/runtime/io_exceptions.h>
+#include <coinfold/text_io/internal/field_access.h>
 #include <coinfold/text_io/text_io.h>
 #include "fuzz/fuzz_input.h"
+#include "fuzz/poison.h"
 
 using namespace coinfold;
 
@@ -141,7 +142,8 @@ void check_loader(std::string_view contents, start_at start, Load&& load) {
   memory_file in(contents, source::regular, false, start);
   int ptr = -1;
   try {
-    load(in.file, std::span<char>(buf, decimal::field_last), ptr);
+    tio::field_reading reading(in.file);
+    load(reading, std::span<char>(buf, decimal::field_last), ptr);
   } catch (const rt::failure& e) {
     if (e.id() != &rt::end_error && e.id() != &rt::layout_error) std::abort();
   }
@@ -200,9 +202,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const start_at start{data[2]};
   const std::string_view contents(reinterpret_cast<const char*>(data + 3), size - 3);
 
-  check_loader(contents, start,
-               [](tio::text_afcb* f, std::span<char> b, int& p) { decimal::load_real(f, b, p); });
-  check_loader(contents, start, [width](tio::text_afcb* f, std::span<char> b, int& p) {
+  check_loader(contents, start, [](tio::field_reading& f, std::span<char> b, int& p) {
+    decimal::load_real(f, b, p);
+  });
+  check_loader(contents, start, [width](tio::field_reading& f, std::span<char> b, int& p) {
     decimal::load_width(f, width, b, p);
   });
   for (source kind : {source::regular, source::pipe}) {

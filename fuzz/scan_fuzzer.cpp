@@ -5,18 +5,18 @@
 // arithmetic gives its bits. Bounds outside the text are fuzzed too: no read
 // outside it (its block has exactly its size), a limit past its end acting
 // as its last index, and a start before it failing as one past the limit.
-#include <sanitizer/asan_interface.h>
 
 #include <cstdint>
 #include <cstring>
 #include <memory>
 
-#include <coinfold/conversions/val_dec.h>
-#include <coinfold/conversions/val_lld.h>
-#include <coinfold/conversions/val_real.h>
+#include <coinfold/conversions/internal/val_dec.h>
+#include <coinfold/conversions/internal/val_lld.h>
+#include <coinfold/conversions/internal/val_real.h>
 #include <coinfold/runtime/exceptions.h>
 #include "fuzz/both_paths.h"
 #include "fuzz/fuzz_input.h"
+#include "fuzz/poison.h"
 
 using namespace coinfold;
 

@@ -7,11 +7,11 @@
 #include <type_traits>
 
 #include <coinfold/conversions/characters.h>
-#include <coinfold/conversions/img_dec.h>
-#include <coinfold/conversions/img_lld.h>
-#include <coinfold/conversions/plain_literal.h>
-#include <coinfold/conversions/val_dec.h>
-#include <coinfold/conversions/val_lld.h>
+#include <coinfold/conversions/internal/img_dec.h>
+#include <coinfold/conversions/internal/img_lld.h>
+#include <coinfold/conversions/internal/plain_literal.h>
+#include <coinfold/conversions/internal/val_dec.h>
+#include <coinfold/conversions/internal/val_lld.h>
 #include <coinfold/runtime/exceptions.h>
 #include <coinfold/runtime/io_exceptions.h>
 

@@ -1,4 +1,4 @@
-#include <coinfold/conversions/exn_llf.h>
+#include <coinfold/conversions/internal/exn_llf.h>
 
 namespace coinfold::decimal {
 

@@ -1,10 +1,10 @@
-#include <coinfold/conversions/img_dec.h>
+#include <coinfold/conversions/internal/img_dec.h>
 
 #include <cstring>
 
-#include <coinfold/conversions/img_int.h>
-#include <coinfold/conversions/img_lli.h>
 #include <coinfold/conversions/integer_digits.h>
+#include <coinfold/conversions/internal/img_int.h>
+#include <coinfold/conversions/internal/img_lli.h>
 
 namespace coinfold::decimal {
 

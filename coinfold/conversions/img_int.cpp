@@ -1,4 +1,4 @@
-#include <coinfold/conversions/img_int.h>
+#include <coinfold/conversions/internal/img_int.h>
 
 #include <coinfold/conversions/integer_digits.h>
 

@@ -1,7 +1,7 @@
-#include <coinfold/conversions/img_lld.h>
+#include <coinfold/conversions/internal/img_lld.h>
 
-#include <coinfold/conversions/img_dec.h>
-#include <coinfold/conversions/img_lli.h>
+#include <coinfold/conversions/internal/img_dec.h>
+#include <coinfold/conversions/internal/img_lli.h>
 
 namespace coinfold::decimal {
 

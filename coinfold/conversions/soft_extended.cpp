@@ -1,4 +1,4 @@
-#include <coinfold/conversions/soft_extended.h>
+#include <coinfold/conversions/internal/soft_extended.h>
 
 #include <cfloat>
 #include <cmath>

@@ -1,10 +1,10 @@
-#include <coinfold/conversions/val_dec.h>
+#include <coinfold/conversions/internal/val_dec.h>
 
 #include <limits>
 
-#include <coinfold/conversions/plain_literal.h>
-#include <coinfold/conversions/val_real.h>
-#include <coinfold/conversions/val_util.h>
+#include <coinfold/conversions/internal/plain_literal.h>
+#include <coinfold/conversions/internal/val_real.h>
+#include <coinfold/conversions/internal/val_util.h>
 #include <coinfold/runtime/exceptions.h>
 
 namespace coinfold::decimal {

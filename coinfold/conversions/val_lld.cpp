@@ -1,8 +1,8 @@
-#include <coinfold/conversions/val_lld.h>
+#include <coinfold/conversions/internal/val_lld.h>
 
-#include <coinfold/conversions/plain_literal.h>
-#include <coinfold/conversions/val_real.h>
-#include <coinfold/conversions/val_util.h>
+#include <coinfold/conversions/internal/plain_literal.h>
+#include <coinfold/conversions/internal/val_real.h>
+#include <coinfold/conversions/internal/val_util.h>
 #include <coinfold/runtime/exceptions.h>
 
 namespace coinfold::decimal {

@@ -1,4 +1,4 @@
-#include <coinfold/conversions/val_real.h>
+#include <coinfold/conversions/internal/val_real.h>
 
 #include <array>
 #include <cmath>
@@ -6,12 +6,12 @@
 #include <limits>
 
 #include <coinfold/conversions/characters.h>
-#include <coinfold/conversions/exn_llf.h>
-#include <coinfold/conversions/plain_literal.h>
+#include <coinfold/conversions/internal/exn_llf.h>
+#include <coinfold/conversions/internal/plain_literal.h>
+#include <coinfold/conversions/internal/val_util.h>
 #include <coinfold/conversions/powers_of_ten.h>
-#include <coinfold/conversions/val_util.h>
 #include <coinfold/runtime/exceptions.h>
-#include <coinfold/runtime/float_control.h>
+#include <coinfold/runtime/internal/float_control.h>
 
 // Values are defined by the x87 80-bit format: a 64-bit significand, every
 // step rounded to nearest. Another long double would give other values; the

@@ -1,4 +1,4 @@
-#include <coinfold/conversions/val_util.h>
+#include <coinfold/conversions/internal/val_util.h>
 
 #include <coinfold/conversions/characters.h>
 #include <coinfold/runtime/exceptions.h>

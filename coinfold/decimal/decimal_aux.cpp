@@ -7,21 +7,20 @@
 #include <string_view>
 #include <type_traits>
 
-#include <coinfold/conversions/img_dec.h>
-#include <coinfold/conversions/img_lld.h>
+#include <coinfold/conversions/internal/img_dec.h>
+#include <coinfold/conversions/internal/img_lld.h>
+#include <coinfold/conversions/internal/plain_literal.h>
+#include <coinfold/conversions/internal/val_dec.h>
+#include <coinfold/conversions/internal/val_lld.h>
 #include <coinfold/conversions/layout.h>
-#include <coinfold/conversions/plain_literal.h>
-#include <coinfold/conversions/val_dec.h>
-#include <coinfold/conversions/val_lld.h>
-#include <coinfold/decimal/float_aux.h>
-#include <coinfold/decimal/generic_aux.h>
-#include <coinfold/decimal/plain_field.h>
+#include <coinfold/decimal/internal/float_aux.h>
+#include <coinfold/decimal/internal/generic_aux.h>
+#include <coinfold/decimal/internal/plain_field.h>
 #include <coinfold/runtime/exceptions.h>
-#include <coinfold/runtime/file_services.h>
-#include <coinfold/runtime/float_control.h>
+#include <coinfold/runtime/internal/float_control.h>
+#include <coinfold/runtime/internal/out_of_memory.h>
 #include <coinfold/runtime/io_exceptions.h>
-#include <coinfold/runtime/out_of_memory.h>
-#include <coinfold/text_io/text_io_impl.h>
+#include <coinfold/text_io/internal/field_access.h>
 
 namespace coinfold::decimal {
 
@@ -73,14 +72,28 @@ template <class Int, auto image_length>
 [[gnu::always_inline]] inline void put_image(text_io::text_afcb* file, Int item, int fore, int aft,
                                              int exp, std::int32_t scale) {
   const std::int64_t bound = layout{fore, aft, exp}.loose_bound(scale);
-  const text_io::impl::output_run run = text_io::impl::open_output_run(file, bound);
+  const text_io::output_run run = text_io::open_output_run(file, bound);
   if (run.begin != run.end) [[likely]] {
     int p = 0;
     set_image(item, run.begin, p, scale, fore, aft, exp);
-    text_io::impl::commit_output_run(file, static_cast<std::size_t>(p));
+    text_io::commit_output_run(file, static_cast<std::size_t>(p));
     return;
   }
   put_checked<Int, image_length>(file, item, fore, aft, exp, scale);
+}
+
+// Runs load, which takes one field through in. A read that fails on the way
+// is the field's failure, and what the field had taken goes back to the file
+// first, with the counters as they were: a field is never read in two
+// parts, so the next read after the failure reads the same field whole.
+template <class Load>
+[[gnu::always_inline]] inline auto load_field(text_io::field_reading& in, Load&& load) {
+  try {
+    return load();
+  } catch (const runtime::failure& f) {
+    if (f.id() == &runtime::device_error) in.undo();
+    throw;
+  }
 }
 
 template <class Int, auto scan>
@@ -89,7 +102,8 @@ Int get_field(text_io::text_afcb* file, int width, std::int32_t scale) {
   int stop = -1;
   int ptr = 0;
   if (width > 0) {
-    load_width(file, width, buf, stop);
+    text_io::field_reading in(file);
+    load_field(in, [&] { load_width(in, width, buf, stop); });
     // A field with nothing but blanks, or with nothing at all because it
     // began at a line terminator or at the end of the file, is scanned from
     // past its end: that is the scan's constraint_error "s-valuti:224
@@ -101,8 +115,11 @@ Int get_field(text_io::text_afcb* file, int width, std::int32_t scale) {
     if (take_plain_field(file, sizeof buf, scale, std::numeric_limits<Int>::min(),
                          std::numeric_limits<Int>::max(), value)) [[likely]]
       return plain::reset_control(static_cast<Int>(value));
-    if (load_real_value(file, buf, stop, scale, std::numeric_limits<Int>::min(),
-                        std::numeric_limits<Int>::max(), value)) {
+    text_io::field_reading in(file);
+    if (load_field(in, [&] {
+          return load_real_value(in, buf, stop, scale, std::numeric_limits<Int>::min(),
+                                 std::numeric_limits<Int>::max(), value);
+        })) {
       // The scan would give the same value, and leave the control word in
       // the reset state.
       return plain::reset_control(static_cast<Int>(value));

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include <coinfold/decimal/decimal_aux.h>
-#include <coinfold/runtime/exceptions.h>
+#include <coinfold/runtime/failure.h>
 #include <coinfold/runtime/io_exceptions.h>
 #include <coinfold/text_io/text_io.h>
 

@@ -1,14 +1,14 @@
-#include <coinfold/decimal/float_aux.h>
+#include <coinfold/decimal/internal/float_aux.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include <coinfold/conversions/characters.h>
-#include <coinfold/conversions/plain_literal.h>
-#include <coinfold/decimal/generic_aux.h>
+#include <coinfold/conversions/internal/plain_literal.h>
+#include <coinfold/decimal/internal/generic_aux.h>
+#include <coinfold/text_io/internal/field_access.h>
 #include <coinfold/text_io/text_io.h>
-#include <coinfold/text_io/text_io_take.h>
 
 namespace coinfold::decimal {
 
@@ -155,58 +155,58 @@ struct literal_extent {
 }
 
 // The loader's character steps.
-void load_characters(text_afcb* file, std::span<char> buf, int& ptr);
+void load_characters(text_io::field_reading& in, std::span<char> buf, int& ptr);
 
 }  // namespace
 
-bool load_real_value(text_afcb* file, std::span<char> buf, int& ptr, std::int32_t scale,
+bool load_real_value(text_io::field_reading& in, std::span<char> buf, int& ptr, std::int32_t scale,
                      std::int64_t lo, std::int64_t hi, std::int64_t& value) {
   bool plain = false;
-  if (load_buffered(file, buf, ptr, scale, lo, hi, plain, value)) return plain;
-  load_characters(file, buf, ptr);
+  if (load_buffered(in.file(), buf, ptr, scale, lo, hi, plain, value)) return plain;
+  load_characters(in, buf, ptr);
   return false;
 }
 
-void load_real(text_afcb* file, std::span<char> buf, int& ptr) {
+void load_real(text_io::field_reading& in, std::span<char> buf, int& ptr) {
   bool plain;
   std::int64_t value;
-  if (load_buffered(file, buf, ptr, -1, 0, -1, plain, value)) return;
-  load_characters(file, buf, ptr);
+  if (load_buffered(in.file(), buf, ptr, -1, 0, -1, plain, value)) return;
+  load_characters(in, buf, ptr);
 }
 
 namespace {
 
-void load_characters(text_afcb* file, std::span<char> buf, int& ptr) {
+void load_characters(text_io::field_reading& in, std::span<char> buf, int& ptr) {
   bool loaded;
-  load_skip(file);
-  load(file, buf, ptr, '+', '-');
-  load(file, buf, ptr, '.', loaded);
+  load_skip(in);
+  load(in, buf, ptr, '+', '-');
+  load(in, buf, ptr, '.', loaded);
   if (loaded) {
-    load_digits(file, buf, ptr, loaded);
+    load_digits(in, buf, ptr, loaded);
     if (!loaded) return;
   } else {
-    load_digits(file, buf, ptr, loaded);
+    load_digits(in, buf, ptr, loaded);
     if (!loaded) return;
-    load(file, buf, ptr, '#', ':', loaded);
+    load(in, buf, ptr, '#', ':', loaded);
     if (loaded) {
-      load(file, buf, ptr, '.', loaded);
+      load(in, buf, ptr, '.', loaded);
       if (loaded) {
-        load_extended_digits(file, buf, ptr);
+        load_extended_digits(in, buf, ptr);
       } else {
-        load_extended_digits(file, buf, ptr);
-        load(file, buf, ptr, '.', loaded);
-        if (loaded) load_extended_digits(file, buf, ptr);
+        load_extended_digits(in, buf, ptr);
+        load(in, buf, ptr, '.', loaded);
+        if (loaded) load_extended_digits(in, buf, ptr);
       }
-      load(file, buf, ptr, '#', ':');
+      load(in, buf, ptr, '#', ':');
     } else {
-      load(file, buf, ptr, '.', loaded);
-      if (loaded) load_digits(file, buf, ptr);
+      load(in, buf, ptr, '.', loaded);
+      if (loaded) load_digits(in, buf, ptr);
     }
   }
-  load(file, buf, ptr, 'E', 'e', loaded);
+  load(in, buf, ptr, 'E', 'e', loaded);
   if (loaded) {
-    load(file, buf, ptr, '+', '-');
-    load_digits(file, buf, ptr);
+    load(in, buf, ptr, '+', '-');
+    load_digits(in, buf, ptr);
   }
 }
 

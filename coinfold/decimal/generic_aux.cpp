@@ -1,41 +1,26 @@
-#include <coinfold/decimal/generic_aux.h>
+#include <coinfold/decimal/internal/generic_aux.h>
 
 #include <climits>
 #include <cstdio>
 
-#include <coinfold/runtime/file_services.h>
 #include <coinfold/runtime/io_exceptions.h>
 #include <coinfold/text_io/file_io.h>
-#include <coinfold/text_io/text_io_impl.h>
-#include <coinfold/text_io/text_io_take.h>
+#include <coinfold/text_io/internal/field_access.h>
 
 namespace coinfold::decimal {
 
 namespace {
 
+using text_io::field_reading;
 using text_io::text_afcb;
 
 constexpr int eof = text_io::eof_char;
 
-// getc and ungetc, inline in the loaders. A failed read is reported once
-// and an interrupted one made again (host::read_char).
-inline int read_char(text_afcb* file) {
-  const int ch = runtime::host::read_char(file->stream);
-  if (ch == runtime::host::read_failed) [[unlikely]]
-    runtime::raise_exception_always(&runtime::device_error, "a-tigeau:101");
-  return ch;
-}
-
-inline void push_back(int ch, text_afcb* file) {
-  if (ch != eof && runtime::host::unget_byte(ch, file->stream) == EOF)
-    runtime::raise_exception_always(&runtime::device_error, "a-tigeau:471");
-}
-
 // store_char, inline in the loaders.
-inline void store(text_afcb* file, int ch, std::span<char> buf, int& ptr) {
+inline void store(field_reading& in, int ch, std::span<char> buf, int& ptr) {
   // A character that the column cannot count is taken but not stored: the
   // load fails with the column as it was.
-  text_io::impl::count_column(file);
+  in.count_column();
   // A full buffer keeps what it holds: the field is marked as too long
   // instead of having its last character overwritten, which would give a
   // different number.
@@ -50,22 +35,22 @@ inline void store(text_afcb* file, int ch, std::span<char> buf, int& ptr) {
 // One run of digits (is_digit_of tells which) with single underscores, each
 // directly after a digit.
 template <bool (*is_digit_of)(int)>
-bool load_run(text_afcb* file, std::span<char> buf, int& ptr) {
-  int ch = read_char(file);
+bool load_run(field_reading& in, std::span<char> buf, int& ptr) {
+  int ch = in.take();
   if (!is_digit_of(ch)) {
-    push_back(ch, file);
+    in.untake(ch);
     return false;
   }
   bool after_digit = true;
   for (;;) {
-    store(file, ch, buf, ptr);
-    ch = read_char(file);
+    store(in, ch, buf, ptr);
+    ch = in.take();
     if (is_digit_of(ch)) {
       after_digit = true;
     } else if (ch == '_' && after_digit) {
       after_digit = false;
     } else {
-      push_back(ch, file);
+      in.untake(ch);
       return true;
     }
   }
@@ -74,7 +59,7 @@ bool load_run(text_afcb* file, std::span<char> buf, int& ptr) {
 }  // namespace
 
 void check_on_one_line(text_afcb* file, long long length) {
-  text_io::impl::check_output(file);
+  text_io::check_output(file);
   if (file->line_length == 0) return;
   if (length > file->line_length)
     runtime::raise_exception_always(&runtime::layout_error, "a-tigeau:83");
@@ -82,104 +67,108 @@ void check_on_one_line(text_afcb* file, long long length) {
 }
 
 void put_item(text_afcb* file, std::string_view text) {
-  if (text_io::impl::lock_wanted(file)) [[unlikely]]
-    return text_io::impl::locked(put_item, file, text);
+  const text_io::field_lock lock(file);
   check_on_one_line(file, static_cast<long long>(text.size()));
   text_io::put(file, text);
 }
 
+// The stream's characters one at a time, through a reading of their own.
 int getc(text_afcb* file) {
-  return read_char(file);
+  field_reading in(file);
+  return in.take();
 }
 
 void ungetc(int ch, text_afcb* file) {
-  push_back(ch, file);
-}
-
-int nextc(text_afcb* file) {
-  const int ch = runtime::host::read_char(file->stream);
-  if (ch == runtime::host::read_failed)
-    runtime::raise_exception_always(&runtime::device_error, "a-tigeau:401");
-  if (ch == eof) return eof;
-  push_back(ch, file);
-  return ch;
-}
-
-void load_skip(text_afcb* file) {
-  text_io::check_read_status(file);
-  char ch;
-  do {
-    // At the last column get could not count the character that ends the
-    // skip, which is not passed anyway: it is looked at in place. Blanks
-    // and terminators there go to get, which counts them or fails.
-    if (file->col == text_io::count_last && !file->before_lm) [[unlikely]] {
-      const int next = decimal::nextc(file);
-      if (next != eof && !is_blank(next) && next != text_io::LM &&
-          !(next == text_io::PM && file->is_regular_file))
-        return;
-    }
-    ch = text_io::get(file);
-  } while (is_blank(ch));
-  if (!text_io::give_back(file, ch))
+  if (ch == eof) return;
+  if (!text_io::push_back(file, ch))
     runtime::raise_exception_always(&runtime::device_error, "a-tigeau:471");
 }
 
-void load_width(text_afcb* file, field width, std::span<char> buf, int& ptr) {
+int nextc(text_afcb* file) {
+  field_reading in(file);
+  return in.peek();
+}
+
+void load_skip(field_reading& in) {
+  text_afcb* const file = in.file();
   text_io::check_read_status(file);
-  if (file->before_lm) runtime::raise_exception_always(&runtime::data_error, "a-tigeau:369");
-  for (int i = 0; i < width; ++i) {
-    const int ch = read_char(file);
-    if (ch == eof) return;
+  // A line terminator that a look-ahead left pending is passed first, and a
+  // page terminator with it, as get passes them.
+  in.pass_pending_line_end();
+  for (;;) {
+    const int ch = in.take();
+    if (ch == eof) runtime::raise_exception_always(&runtime::end_error, "a-textio:409");
     if (ch == text_io::LM) {
-      push_back(ch, file);
+      in.count_line();
+    } else if (ch == text_io::PM && file->is_regular_file) {
+      in.count_page();
+    } else if (is_blank(ch)) {
+      // At the last column a blank cannot be counted: it is taken, and the
+      // skip fails with the column as it was.
+      in.count_column();
+    } else {
+      in.untake(ch);
       return;
     }
-    store(file, ch, buf, ptr);
   }
 }
 
-void load(text_afcb* file, std::span<char> buf, int& ptr, char c1, char c2, bool& loaded) {
-  const int ch = read_char(file);
+void load_width(field_reading& in, field width, std::span<char> buf, int& ptr) {
+  text_io::check_read_status(in.file());
+  if (in.file()->before_lm) runtime::raise_exception_always(&runtime::data_error, "a-tigeau:369");
+  for (int i = 0; i < width; ++i) {
+    const int ch = in.take();
+    if (ch == eof) return;
+    if (ch == text_io::LM) {
+      in.untake(ch);
+      return;
+    }
+    store(in, ch, buf, ptr);
+  }
+}
+
+void load(field_reading& in, std::span<char> buf, int& ptr, char c1, char c2, bool& loaded) {
+  const int ch = in.take();
   loaded =
       ch != eof && (ch == static_cast<unsigned char>(c1) || ch == static_cast<unsigned char>(c2));
   if (loaded)
-    store(file, ch, buf, ptr);
+    store(in, ch, buf, ptr);
   else
-    push_back(ch, file);
+    in.untake(ch);
 }
 
-void load(text_afcb* file, std::span<char> buf, int& ptr, char c1, bool& loaded) {
-  load(file, buf, ptr, c1, c1, loaded);
+void load(field_reading& in, std::span<char> buf, int& ptr, char c1, bool& loaded) {
+  load(in, buf, ptr, c1, c1, loaded);
 }
 
-void load(text_afcb* file, std::span<char> buf, int& ptr, char c1) {
+void load(field_reading& in, std::span<char> buf, int& ptr, char c1) {
   bool loaded;
-  load(file, buf, ptr, c1, c1, loaded);
+  load(in, buf, ptr, c1, c1, loaded);
 }
 
-void load(text_afcb* file, std::span<char> buf, int& ptr, char c1, char c2) {
+void load(field_reading& in, std::span<char> buf, int& ptr, char c1, char c2) {
   bool loaded;
-  load(file, buf, ptr, c1, c2, loaded);
+  load(in, buf, ptr, c1, c2, loaded);
 }
 
-void load_digits(text_afcb* file, std::span<char> buf, int& ptr, bool& loaded) {
-  loaded = load_run<is_digit>(file, buf, ptr);
+void load_digits(field_reading& in, std::span<char> buf, int& ptr, bool& loaded) {
+  loaded = load_run<is_digit>(in, buf, ptr);
 }
 
-void load_digits(text_afcb* file, std::span<char> buf, int& ptr) {
-  load_run<is_digit>(file, buf, ptr);
+void load_digits(field_reading& in, std::span<char> buf, int& ptr) {
+  load_run<is_digit>(in, buf, ptr);
 }
 
-void load_extended_digits(text_afcb* file, std::span<char> buf, int& ptr, bool& loaded) {
-  loaded = load_run<is_extended_digit>(file, buf, ptr);
+void load_extended_digits(field_reading& in, std::span<char> buf, int& ptr, bool& loaded) {
+  loaded = load_run<is_extended_digit>(in, buf, ptr);
 }
 
-void load_extended_digits(text_afcb* file, std::span<char> buf, int& ptr) {
-  load_run<is_extended_digit>(file, buf, ptr);
+void load_extended_digits(field_reading& in, std::span<char> buf, int& ptr) {
+  load_run<is_extended_digit>(in, buf, ptr);
 }
 
-void store_char(text_afcb* file, int ch, std::span<char> buf, int& ptr) {
-  store(file, ch, buf, ptr);
+void store_char(field_reading& in, int ch, std::span<char> buf, int& ptr) {
+  store(in, ch, buf, ptr);
 }
 
 void check_end_of_field(std::span<const char> buf, int stop, int ptr, int width) {

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include <coinfold/conversions/characters.h>
-#include <coinfold/conversions/img_dec.h>
-#include <coinfold/conversions/img_lld.h>
-#include <coinfold/conversions/plain_literal.h>
+#include <coinfold/conversions/internal/img_dec.h>
+#include <coinfold/conversions/internal/img_lld.h>
+#include <coinfold/conversions/internal/plain_literal.h>
 #include <coinfold/runtime/exceptions.h>
 #include <coinfold/runtime/io_exceptions.h>
 

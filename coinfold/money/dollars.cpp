@@ -7,12 +7,12 @@
 
 #include <coinfold/conversions/characters.h>
 #include <coinfold/conversions/decimal_strings.h>
-#include <coinfold/conversions/img_dec.h>
-#include <coinfold/conversions/img_lld.h>
+#include <coinfold/conversions/internal/img_dec.h>
+#include <coinfold/conversions/internal/img_lld.h>
 #include <coinfold/conversions/layout.h>
 #include <coinfold/runtime/exceptions.h>
+#include <coinfold/runtime/internal/out_of_memory.h>
 #include <coinfold/runtime/io_exceptions.h>
-#include <coinfold/runtime/out_of_memory.h>
 
 namespace coinfold::money {
 

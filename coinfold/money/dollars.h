@@ -18,7 +18,7 @@
 #include <utility>
 #include <version>
 
-#include <coinfold/runtime/exceptions.h>
+#include <coinfold/runtime/failure.h>
 
 namespace coinfold::money {
 

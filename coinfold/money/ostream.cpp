@@ -37,6 +37,10 @@ std::ostream& put_padded(std::ostream& os, const char* text, std::size_t n) {
   return os;
 }
 
+// As formatted input does: an exception of the stream buffer sets badbit,
+// and it goes on to the caller only when badbit is in the stream's
+// exceptions(). The state bits of the run itself are set after the reading,
+// so that an ios_base::failure they raise is not taken for the buffer's.
 std::ptrdiff_t get_amount_run(std::istream& is, char* text) {
   const std::istream::sentry ready(is);
   if (!ready) return -1;
@@ -44,24 +48,40 @@ std::ptrdiff_t get_amount_run(std::istream& is, char* text) {
   std::streambuf& in = *is.rdbuf();
   std::size_t n = 0;
   std::size_t length = 0;
-  traits::int_type c = in.sgetc();
-  for (;; c = in.snextc()) {
-    if (traits::eq_int_type(c, traits::eof())) {
-      is.setstate(std::ios_base::eofbit);
-      break;
+  bool at_end = false;
+  try {
+    for (traits::int_type c = in.sgetc();; c = in.snextc()) {
+      if (traits::eq_int_type(c, traits::eof())) {
+        at_end = true;
+        break;
+      }
+      const char ch = traits::to_char_type(c);
+      const bool belongs =
+          (ch >= '0' && ch <= '9') || ch == '.' || (length == 0 && (ch == '+' || ch == '-'));
+      if (!belongs) break;
+      if (n < amount_run_last) text[n++] = ch;
+      ++length;
     }
-    const char ch = traits::to_char_type(c);
-    const bool belongs =
-        (ch >= '0' && ch <= '9') || ch == '.' || (length == 0 && (ch == '+' || ch == '-'));
-    if (!belongs) break;
-    if (n < amount_run_last) text[n++] = ch;
-    ++length;
+  } catch (...) {
+    const std::ios_base::iostate mask = is.exceptions();
+    if ((mask & std::ios_base::badbit) == 0) {
+      is.setstate(std::ios_base::badbit);
+      return -1;
+    }
+    // badbit without the ios_base::failure that setstate would raise, then
+    // the buffer's own exception.
+    is.exceptions(std::ios_base::goodbit);
+    is.setstate(std::ios_base::badbit);
+    try {
+      is.exceptions(mask);
+    } catch (const std::ios_base::failure&) {  // NOLINT(bugprone-empty-catch): raised for badbit
+    }
+    throw;
   }
-  if (length == 0 || length > amount_run_last) {
-    is.setstate(std::ios_base::failbit);
-    return -1;
-  }
-  return static_cast<std::ptrdiff_t>(n);
+  std::ios_base::iostate state = at_end ? std::ios_base::eofbit : std::ios_base::goodbit;
+  if (length == 0 || length > amount_run_last) state |= std::ios_base::failbit;
+  if (state != std::ios_base::goodbit) is.setstate(state);
+  return state & std::ios_base::failbit ? -1 : static_cast<std::ptrdiff_t>(n);
 }
 
 }  // namespace coinfold::money::detail

@@ -1,10 +1,10 @@
-#include <coinfold/runtime/exception_table.h>
+#include <coinfold/runtime/internal/exception_table.h>
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 
-#include <coinfold/runtime/system_lock.h>
+#include <coinfold/runtime/internal/system_lock.h>
 
 namespace coinfold::runtime {
 

@@ -7,12 +7,13 @@
 #include <cstring>
 
 #include <coinfold/runtime/exception_information.h>
-#include <coinfold/runtime/exception_table.h>
-#include <coinfold/runtime/out_of_memory.h>
+#include <coinfold/runtime/internal/exception_table.h>
+#include <coinfold/runtime/internal/landing.h>
+#include <coinfold/runtime/internal/out_of_memory.h>
+#include <coinfold/runtime/internal/traceback.h>
 #include <coinfold/runtime/platform/faults.h>
+#include <coinfold/runtime/internal/system_lock.h>
 #include <coinfold/runtime/platform/process.h>
-#include <coinfold/runtime/system_lock.h>
-#include <coinfold/runtime/traceback.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define COINFOLD_ASAN 1
@@ -173,8 +174,27 @@ void detail::jump_to(landing& l) noexcept {
 
 void (*detail::report_in_place)() noexcept = nullptr;
 
+bool detail::run_handled(exception_id e, void (*body)(void*), void* context) {
+  landing l;
+  l.id = e;
+  auto call = [&] { body(context); };
+  if (!run_landed(l, call)) return false;
+  notify_handled_exception();
+  return true;
+}
+
+void detail::run_opaque(void (*body)(void*), void* context) {
+  auto call = [&] { body(context); };
+  call_opaque(call);
+}
+
 namespace {
 void trace_exception(const exception_occurrence& x, bool is_unhandled);
+std::atomic<bool> ending_in_place{false};
+}  // namespace
+
+bool detail::process_ends_in_place() noexcept {
+  return ending_in_place.load(std::memory_order_relaxed);
 }
 
 // No handler runs: the code the fault stopped may hold the allocator's lock
@@ -182,14 +202,6 @@ void trace_exception(const exception_occurrence& x, bool is_unhandled);
 // way to it, that touched the heap would wait for ever or go wrong. Nor do
 // the raise hooks or the global action, which are the program's code too;
 // the trace is written.
-namespace {
-std::atomic<bool> ending_in_place{false};
-}
-
-bool detail::process_ends_in_place() noexcept {
-  return ending_in_place.load(std::memory_order_relaxed);
-}
-
 RAISE_PATH COINFOLD_IN_PLACE void detail::end_in_place(exception_id e,
                                                        const char* message) noexcept {
   ending_in_place.store(true, std::memory_order_relaxed);

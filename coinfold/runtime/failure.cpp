@@ -3,6 +3,7 @@
 #include <new>
 
 #include <coinfold/runtime/exceptions.h>
+#include <coinfold/runtime/internal/landing.h>
 
 namespace coinfold::runtime {
 
@@ -11,6 +12,10 @@ namespace {
 constexpr std::size_t max_what_name = 256;
 
 }  // namespace
+
+failure::failure(exception_id id, raised) noexcept : id_(id) {
+  detail::awaiting_exception_object = false;
+}
 
 const char* failure::what() const noexcept {
   // Made on demand, so that a raise writes nothing more than the occurrence.

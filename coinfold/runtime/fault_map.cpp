@@ -1,8 +1,9 @@
-#include <coinfold/runtime/fault_map.h>
+#include <coinfold/runtime/internal/fault_map.h>
 
 #include <cstdint>
 
 #include <coinfold/runtime/exceptions.h>
+#include <coinfold/runtime/internal/landing.h>
 #include <coinfold/runtime/platform/faults.h>
 
 namespace coinfold::runtime {

@@ -1,4 +1,4 @@
-#include <coinfold/runtime/float_control.h>
+#include <coinfold/runtime/internal/float_control.h>
 
 #include <coinfold/runtime/platform/process.h>
 

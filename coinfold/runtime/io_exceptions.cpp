@@ -1,6 +1,6 @@
 #include <coinfold/runtime/io_exceptions.h>
 
-#include <coinfold/runtime/exception_table.h>
+#include <coinfold/runtime/internal/exception_table.h>
 
 namespace coinfold::runtime {
 

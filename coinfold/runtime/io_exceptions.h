@@ -1,7 +1,7 @@
 // The failures of the file layer. Their full names are rooted at "RUNTIME".
 #pragma once
 
-#include <coinfold/runtime/exceptions.h>
+#include <coinfold/runtime/failure.h>
 
 namespace coinfold::runtime {
 

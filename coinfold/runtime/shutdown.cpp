@@ -4,10 +4,11 @@
 #include <string_view>
 
 #include <coinfold/runtime/exceptions.h>
+#include <coinfold/runtime/internal/landing.h>
+#include <coinfold/runtime/internal/system_lock.h>
 #include <coinfold/runtime/platform/faults.h>
 #include <coinfold/runtime/platform/process.h>
 #include <coinfold/runtime/platform/threads.h>
-#include <coinfold/runtime/system_lock.h>
 
 namespace coinfold::runtime {
 

@@ -1,4 +1,4 @@
-#include <coinfold/runtime/system_lock.h>
+#include <coinfold/runtime/internal/system_lock.h>
 
 namespace coinfold::runtime {
 

@@ -1,8 +1,9 @@
 #include <coinfold/runtime/thread.h>
 
-#include <cxxabi.h>
+#include <exception>
 
 #include <coinfold/runtime/exceptions.h>
+#include <coinfold/runtime/internal/landing.h>
 #include <coinfold/runtime/last_chance.h>
 #include <coinfold/runtime/platform/faults.h>
 
@@ -37,17 +38,28 @@ thread_scope::~thread_scope() {
   if (--scope_depth == 0) platform::release_thread();
 }
 
+// A thread that pthread_exit ends or a cancellation reaches unwinds by a forced unwind, which
+// must pass through to the thread's start. libstdc++ lets a catch-all see it but holds no C++
+// exception for it (the current exception is null), and a rethrow carries the unwind on.
+// libc++abi lets a catch-all see it too but cannot rethrow it, so there the handler takes
+// what derives from std::exception (every failure does) and leaves any other type to the C++
+// run time, which finds no handler and calls std::terminate: start's terminate handler reports
+// it, without the clean-up of the frames in between.
 void detail::run_thread(void (*body)(void*), void* context) {
   thread_scope scope;
   try {
     auto call = [body, context] { body(context); };
     detail::call_opaque(call);
-  } catch (abi::__forced_unwind&) {
-    // A cancelled or exiting thread unwinds on.
-    throw;
+#if defined(__GLIBCXX__)
   } catch (...) {
+    if (!std::current_exception()) throw;
     report_unhandled();
   }
+#else
+  } catch (const std::exception&) {
+    report_unhandled();
+  }
+#endif
 }
 
 }  // namespace coinfold::runtime

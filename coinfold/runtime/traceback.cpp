@@ -1,4 +1,4 @@
-#include <coinfold/runtime/traceback.h>
+#include <coinfold/runtime/internal/traceback.h>
 
 #include <unwind.h>
 

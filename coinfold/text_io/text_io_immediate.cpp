@@ -1,9 +1,9 @@
 #include <coinfold/text_io/text_io.h>
 
-#include <coinfold/runtime/file_services.h>
+#include <coinfold/runtime/internal/file_services.h>
 #include <coinfold/runtime/io_exceptions.h>
 
-#include <coinfold/text_io/text_io_impl.h>
+#include <coinfold/text_io/internal/text_io_impl.h>
 
 namespace coinfold::text_io {
 

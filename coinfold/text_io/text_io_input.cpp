@@ -1,15 +1,17 @@
 #include <coinfold/text_io/text_io.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 
 #include <coinfold/runtime/exceptions.h>
+#include <coinfold/runtime/internal/out_of_memory.h>
 #include <coinfold/runtime/io_exceptions.h>
-#include <coinfold/runtime/out_of_memory.h>
 #include <coinfold/runtime/startup.h>
 
-#include <coinfold/text_io/text_io_impl.h>
+#include <coinfold/text_io/internal/text_io_impl.h>
 
 // Input keeps the reading position in the stdio stream and in the two flags
 // of the block: before_lm says that a line terminator has been taken from the
@@ -102,57 +104,73 @@ int look_after_line(text_afcb* file) {
   return host::read_char(file->stream);
 }
 
-// After a line end: the line is counted, and on a regular file a page
-// terminator right after it counts the page. On other files nothing more is
-// read, so a terminal never waits for a character after the line.
-// A pending page terminator takes the line straight to 1, so only the page
-// is counted then.
-void end_line(text_afcb* file, bool page_pending) {
-  if (page_pending) {
-    count_page(file);
-    file->col = 1;
+// After a line end on a regular file: a page terminator right after it
+// counts the page. On other files nothing more is read, so a terminal never
+// waits for a character after the line.
+void look_for_page_end(text_afcb* file) {
+  if (!file->is_regular_file) return;
+  // Mostly the next character is in the buffer: a look at it there saves
+  // the push-back.
+  const host::buffered_chars held = window_input(file);
+  if (held.size > 0) {
+    if (held.data[0] == PM) {
+      take_window(file, 1);
+      count_page(file);
+    }
     return;
   }
-  count_line(file);
-  if (file->is_regular_file) {
-    // Mostly the next character is in the buffer: a look at it there saves
-    // the push-back.
-    const host::buffered_chars held = window_input(file);
-    if (held.size > 0) {
-      if (held.data[0] == PM) {
-        take_window(file, 1);
-        count_page(file);
-      }
-      return;
-    }
-    const int ch = look_after_line(file);
-    if (ch == PM) {
-      count_page(file);
-    } else if (ch != host::read_failed) {
-      ungetc(ch, file);
-    }
+  const int ch = look_after_line(file);
+  if (ch == PM) {
+    count_page(file);
+  } else if (ch != host::read_failed) {
+    ungetc(ch, file);
   }
+}
+
+// After a line end: the line is counted, then the look for a page end.
+void end_line(text_afcb* file) {
+  count_line(file);
+  look_for_page_end(file);
+}
+
+// A get_line at a line terminator that a look-ahead left in the flags: the
+// terminator is passed and counted (with the page terminator after it, when
+// that was taken too, which takes the line straight to 1), and the flags are
+// cleared in the same step. When that step cannot be counted the flags stay
+// and no counter moves, so the terminator is counted once, by the read that
+// passes it, as skip_line counts it. The look for a page end comes after.
+void end_pending_line(text_afcb* file) {
+  const bool page_pending = file->before_lm_pm;
+  if (page_pending)
+    count_page(file);
+  else
+    count_line(file);
+  file->col = 1;
+  file->before_lm = false;
+  file->before_lm_pm = false;
+  if (!page_pending) look_for_page_end(file);
 }
 
 enum class line_stop { full, line_end, file_end };
 
 // Moves characters of the current line from the stream into out until out
-// is full, a line terminator is taken, or the file ends; returns how many
-// were stored. A page terminator inside a line is stored like any other
-// character. The characters the stream already holds are scanned in place.
-std::size_t copy_line(text_afcb* file, char* out, std::size_t room, line_stop& why) {
-  std::size_t n = 0;
+// is full, a line terminator is taken, or the file ends; n counts the
+// characters stored, also when a read fails on the way. A page terminator
+// inside a line is stored like any other character. The characters the
+// stream already holds are scanned in place.
+void copy_line(text_afcb* file, char* out, std::size_t room, line_stop& why, std::size_t& n) {
+  n = 0;
   while (n < room) {
     host::buffered_chars held = window_input(file);
     if (held.size == 0) {
       int ch = getc(file);
       if (ch == EOF) {
         why = line_stop::file_end;
-        return n;
+        return;
       }
       if (ch == LM) {
         why = line_stop::line_end;
-        return n;
+        return;
       }
       out[n++] = static_cast<char>(ch);
       continue;
@@ -163,13 +181,45 @@ std::size_t copy_line(text_afcb* file, char* out, std::size_t room, line_stop& w
       std::memcpy(out + n, held.data, k);
       take_window(file, k + 1);
       why = line_stop::line_end;
-      return n + k;
+      n += k;
+      return;
     }
     std::memcpy(out + n, held.data, take);
     take_window(file, take);
     n += take;
   }
   why = line_stop::full;
+}
+
+// Gives back to the file the last n bytes it gave, which are data: a
+// regular file steps back over them, and any other file has them pushed
+// back onto its stream, last first, so that the next read gives them again
+// in their order. False when neither can be done.
+bool give_back_taken(text_afcb* file, const char* data, std::size_t n) noexcept {
+  if (n == 0) return true;
+  if (file->is_regular_file && n <= static_cast<std::size_t>(LONG_MAX) &&
+      std::fseek(file->stream, -static_cast<long>(n), SEEK_CUR) == 0)
+    return true;
+  for (std::size_t i = n; i > 0; --i) {
+    if (host::unget_byte(static_cast<unsigned char>(data[i - 1]), file->stream) == EOF)
+      return false;
+  }
+  return true;
+}
+
+// copy_line into line + have, for a line reader whose line holds the have
+// characters it took before: when a read fails, all it took goes back, so
+// that the next read starts where this one did. Nothing is counted before
+// copy_line returns, so the counters are as they were.
+std::size_t copy_line_or_give_back(text_afcb* file, char* line, std::size_t have, std::size_t room,
+                                   line_stop& why) {
+  std::size_t n = 0;
+  try {
+    copy_line(file, line + have, room, why, n);
+  } catch (...) {
+    give_back_taken(file, line, have + n);
+    throw;
+  }
   return n;
 }
 
@@ -274,9 +324,7 @@ std::size_t get_line(text_afcb* file, std::span<char> item) {
   read_checks(file);
   if (item.empty()) return 0;
   if (file->before_lm) {
-    end_line(file, file->before_lm_pm);
-    file->before_lm = false;
-    file->before_lm_pm = false;
+    end_pending_line(file);
     return 0;
   }
   // Mostly the stream's buffer holds the line and its terminator, or more
@@ -289,7 +337,7 @@ std::size_t get_line(text_afcb* file, std::span<char> item) {
       const auto k = static_cast<std::size_t>(static_cast<const char*>(lm) - held.data);
       std::memcpy(item.data(), held.data, k);
       take_window(file, k + 1);
-      end_line(file, false);
+      end_line(file);
       return k;
     }
     if (look > room) {
@@ -303,7 +351,7 @@ std::size_t get_line(text_afcb* file, std::span<char> item) {
     }
   }
   line_stop why;
-  std::size_t n = copy_line(file, item.data(), room, why);
+  std::size_t n = copy_line_or_give_back(file, item.data(), 0, room, why);
   if (n == 0 && why == line_stop::file_end) raise(runtime::end_error, "a-textio:631");
   if (why == line_stop::full) {
     // A failure of this look is left to the next read, which meets it
@@ -319,7 +367,7 @@ std::size_t get_line(text_afcb* file, std::span<char> item) {
       return n;
     }
   }
-  end_line(file, false);
+  end_line(file);
   return n;
 }
 
@@ -330,41 +378,57 @@ std::size_t get_line(std::span<char> item) {
 namespace {
 
 constexpr const char* no_memory_for_line = "out of memory for a line";
+constexpr const char* no_memory_for_skipped_line = "out of memory for a line, which is skipped";
 
-// grow makes room for a line of which read characters are taken from the
-// file, and its end too when ended. Without memory for it, the line is lost
-// but the counters say where the file stands: the characters count as read,
-// as the bounded form counts a part of a line, and an ended line as ended.
+// Passes the rest of the line, up to and with its terminator or the end of
+// the file, without storing it.
+void pass_rest_of_line(text_afcb* file) {
+  for (;;) {
+    const host::buffered_chars held = window_input(file);
+    if (held.size == 0) {
+      const int ch = getc(file);
+      if (ch == LM || ch == EOF) return;
+      continue;
+    }
+    if (const void* lm = std::memchr(held.data, LM, held.size)) {
+      take_window(file, static_cast<std::size_t>(static_cast<const char*>(lm) - held.data) + 1);
+      return;
+    }
+    take_window(file, held.size);
+  }
+}
+
+// grow makes room for a line of which taken bytes have come from the file,
+// its terminator among them when ended. Without memory for it, no part of
+// the line is handed out as a line. A regular file steps back to the line's
+// start, with the counters as they were, so that the next read reads the
+// line again. Any other file cannot give the bytes again: the rest of the
+// line is passed and the line counted as read, so that the next read starts
+// at the next line, and the failure says that the line is skipped.
 template <class Grow>
-void hold_line(text_afcb* file, std::size_t read, bool ended, Grow&& grow) {
+void hold_line(text_afcb* file, std::size_t taken, bool ended, Grow&& grow) {
   try {
     grow();
     return;
   } catch (const std::bad_alloc&) {
   }
-  if (ended) {
-    end_line(file, false);
-  } else {
-    impl::check_room(file->col, read);
-    file->col += static_cast<count>(read);
-  }
-  runtime::raise_out_of_memory(no_memory_for_line);
+  if (file->is_regular_file && taken <= static_cast<std::size_t>(LONG_MAX) &&
+      std::fseek(file->stream, -static_cast<long>(taken), SEEK_CUR) == 0)
+    runtime::raise_out_of_memory(no_memory_for_line);
+  if (!ended) pass_rest_of_line(file);
+  end_line(file);
+  runtime::raise_out_of_memory(no_memory_for_skipped_line);
 }
-
-}  // namespace
-
-namespace {
 
 // The string forms: into becomes the rest of the line. Its capacity is
 // reused, so a caller that keeps one string across lines allocates only as
-// its lines grow. After a failure into is empty.
+// its lines grow. After a failure into is empty; a read that fails gives
+// back to the file what the call took of the line.
 void read_line(text_afcb* file, std::string& into) {
-  read_checks(file);
   into.clear();
+  read_checks(file);
   if (file->before_lm) {
-    end_line(file, file->before_lm_pm);
-    file->before_lm = false;
-    file->before_lm_pm = false;
+    end_pending_line(file);
     return;
   }
   try {
@@ -383,22 +447,23 @@ void read_line(text_afcb* file, std::string& into) {
       }
       if (held_line) {
         take_window(file, k + 1);
-        end_line(file, false);
+        end_line(file);
         return;
       }
     }
     char first[first_line_buffer];
     line_stop why;
-    std::size_t n = copy_line(file, first, sizeof first, why);
+    std::size_t n = copy_line_or_give_back(file, first, 0, sizeof first, why);
     if (n == 0 && why == line_stop::file_end) raise(runtime::end_error, "a-textio:631");
-    hold_line(file, n, why != line_stop::full, [&] { into.assign(first, n); });
+    hold_line(file, n + (why == line_stop::line_end ? 1 : 0), why != line_stop::full,
+              [&] { into.assign(first, n); });
     while (why == line_stop::full) {
       const std::size_t have = into.size();
       hold_line(file, have, false, [&] { into.resize(2 * have); });
-      n = copy_line(file, into.data() + have, have, why);
+      n = copy_line_or_give_back(file, into.data(), have, have, why);
       into.resize(have + n);
     }
-    end_line(file, false);
+    end_line(file);
   } catch (...) {
     into.clear();
     throw;

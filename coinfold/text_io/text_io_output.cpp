@@ -6,7 +6,7 @@
 #include <coinfold/runtime/io_exceptions.h>
 #include <coinfold/runtime/startup.h>
 
-#include <coinfold/text_io/text_io_impl.h>
+#include <coinfold/text_io/internal/text_io_impl.h>
 
 namespace coinfold::text_io {
 

@@ -10,13 +10,15 @@
 #include <vector>
 
 #include <coinfold/decimal/decimal_aux.h>
-#include <coinfold/decimal/float_aux.h>
-#include <coinfold/decimal/generic_aux.h>
+#include <coinfold/decimal/internal/float_aux.h>
+#include <coinfold/decimal/internal/generic_aux.h>
 #include <coinfold/runtime/exceptions.h>
 #include <coinfold/runtime/io_exceptions.h>
+#include <coinfold/text_io/internal/field_access.h>
 #include <coinfold/text_io/text_io.h>
 #include "tests/support/allocation_count.h"
 #include "tests/support/failure.h"
+#include "tests/support/input_file.h"
 #include "tests/support/process.h"
 
 namespace {
@@ -25,47 +27,8 @@ namespace rt = coinfold::runtime;
 namespace tio = coinfold::text_io;
 using namespace coinfold::decimal;
 
-// An unbuffered stream hands its characters out one by one, so that every
-// field goes through the loaders' character steps; on a buffered one the
-// loaders take a field that the buffer already holds in one step.
-enum class source { regular_file, pipe, unbuffered };
-
-// An input text file holding text, on a regular file or on a pipe.
-class input {
- public:
-  input(source kind, const std::string& text) {
-    std::FILE* s = nullptr;
-    if (kind != source::pipe) {
-      const std::string path = dir_.file("in.txt");
-      std::FILE* w = std::fopen(path.c_str(), "w");
-      std::fwrite(text.data(), 1, text.size(), w);
-      std::fclose(w);
-      s = std::fopen(path.c_str(), "r");
-      if (kind == source::unbuffered) std::setvbuf(s, nullptr, _IONBF, 0);
-    } else {
-      int fds[2];
-      EXPECT_EQ(::pipe(fds), 0);
-      EXPECT_EQ(::write(fds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
-      ::close(fds[1]);
-      s = ::fdopen(fds[0], "r");
-    }
-    tio::open(file, tio::in_file, s);
-  }
-  ~input() {
-    if (file) tio::close(file);
-  }
-  // What the file still holds.
-  std::string rest() {
-    std::string r;
-    for (int ch; (ch = std::fgetc(file->stream)) != EOF;) r.push_back(static_cast<char>(ch));
-    return r;
-  }
-
-  tio::text_afcb* file = nullptr;
-
- private:
-  coinfold::testing::temp_dir dir_;
-};
+using coinfold::testing::source;
+using input = coinfold::testing::input_file;
 
 // A value, or the failure with its message.
 struct expected {
@@ -171,7 +134,7 @@ const file_case file_cases[] = {
 };
 
 TEST(FieldInput, FilesAndPipes) {
-  for (source kind : {source::regular_file, source::pipe, source::unbuffered}) {
+  for (source kind : {source::regular, source::pipe, source::unbuffered}) {
     for (const auto& c : file_cases) {
       SCOPED_TRACE(std::string(c.label) + (kind == source::pipe         ? " (pipe)"
                                            : kind == source::unbuffered ? " (unbuffered)"
@@ -218,7 +181,7 @@ TEST(FieldInput, CountsStopAtCountLast) {
       {"a fixed field past the last column", "12345", 3, 1, near - 1, overflow, "45", 1, last},
       {"a fixed field up to the last column", "12345", 2, 1, near - 1, ok(1200), "345", 1, last},
   };
-  for (source kind : {source::regular_file, source::pipe, source::unbuffered}) {
+  for (source kind : {source::regular, source::pipe, source::unbuffered}) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.label) + (kind == source::pipe         ? " (pipe)"
                                            : kind == source::unbuffered ? " (unbuffered)"
@@ -235,7 +198,7 @@ TEST(FieldInput, CountsStopAtCountLast) {
 }
 
 TEST(FieldInput, SuccessiveFieldsKeepTheLayout) {
-  for (source kind : {source::regular_file, source::unbuffered}) {
+  for (source kind : {source::regular, source::unbuffered}) {
     SCOPED_TRACE(kind == source::unbuffered ? "unbuffered" : "buffered");
     input in(kind, "  1.00  2.50\n-3\n\n 16#FF#\f\n 7 ");
     EXPECT_EQ(get_dec(in.file, 0, 2), 100);
@@ -257,7 +220,7 @@ TEST(FieldInput, SuccessiveFieldsKeepTheLayout) {
 }
 
 TEST(FieldInput, WideValues) {
-  input in(source::regular_file, "1234567890123.45 -9e15");
+  input in(source::regular, "1234567890123.45 -9e15");
   EXPECT_EQ(get_lld(in.file, 0, 2), 123'456'789'012'345);
   EXPECT_EQ(get_lld(in.file, 0, 2), -900'000'000'000'000'000);
 }
@@ -273,7 +236,7 @@ TEST(FieldInput, FileStateFailures) {
   EXPECT_FAILURE(get_dec(out, 3, 2), &rt::mode_error, "s-fileio:176");
   tio::close(out);
 
-  input in(source::regular_file, "\n12");
+  input in(source::regular, "\n12");
   in.file->before_lm = true;
   EXPECT_FAILURE(get_dec(in.file, 4, 2), &rt::data_error, "a-tigeau:369");
   EXPECT_EQ(in.rest(), "\n12");
@@ -283,7 +246,7 @@ TEST(FieldInput, FileStateFailures) {
 // end_of_file took is passed by the free-format skip and counted, and a fixed
 // field in front of it is refused.
 TEST(FieldInput, AfterEndOfFileTookTheTerminators) {
-  for (source kind : {source::regular_file, source::pipe, source::unbuffered}) {
+  for (source kind : {source::regular, source::pipe, source::unbuffered}) {
     SCOPED_TRACE(kind == source::pipe ? "pipe" : "file");
     input in(kind, "12\n34\n\f5");
     EXPECT_EQ(get_dec(in.file, 0, 2), 1200);
@@ -312,7 +275,7 @@ TEST(FieldInput, AfterEndOfFileTookTheTerminators) {
 // A 12 before a free-format field: a page end on a regular file, an
 // ordinary character on a pipe.
 TEST(FieldInput, PageTerminatorBeforeAField) {
-  for (source kind : {source::regular_file, source::pipe, source::unbuffered}) {
+  for (source kind : {source::regular, source::pipe, source::unbuffered}) {
     SCOPED_TRACE(kind == source::pipe ? "pipe" : "file");
     input in(kind, " \f 5");
     if (kind == source::pipe) {
@@ -348,41 +311,43 @@ TEST(FieldInput, NumeralLongerThanTheBuffer) {
     EXPECT_EQ(tio::col(in.file), static_cast<int>(c.text.size()) + 1);
   }
   // 255 characters still fit.
-  input in(source::regular_file, std::string(248, '0') + "1234.56");
+  input in(source::regular, std::string(248, '0') + "1234.56");
   EXPECT_EQ(get_dec(in.file, 0, 2), 123'456);
 }
 
 TEST(FieldInput, StoreCharNeverPassesTheBuffer) {
-  input in(source::regular_file, "");
+  input in(source::regular, "");
   char buf[4] = {'-', '-', '-', '-'};
   std::span<char> first3(buf, 3);
   int ptr = -1;
-  for (char ch : std::string_view("abcde")) store_char(in.file, ch, first3, ptr);
+  tio::field_reading reading(in.file);
+  for (char ch : std::string_view("abcde")) store_char(reading, ch, first3, ptr);
   EXPECT_EQ(ptr, 3);
   EXPECT_EQ(std::string_view(buf, 4), "abc-");
   EXPECT_EQ(tio::col(in.file), 6);
 }
 
 TEST(FieldInput, Loaders) {
-  input in(source::regular_file, "1_2__3 af_F_g+");
+  input in(source::regular, "1_2__3 af_F_g+");
   char buf[255];
   int ptr = -1;
   bool loaded = false;
-  load_digits(in.file, buf, ptr, loaded);
+  tio::field_reading reading(in.file);
+  load_digits(reading, buf, ptr, loaded);
   EXPECT_TRUE(loaded);
   EXPECT_EQ(std::string_view(buf, static_cast<std::size_t>(ptr + 1)), "1_2_");
-  load(in.file, buf, ptr, '_', loaded);
+  load(reading, buf, ptr, '_', loaded);
   EXPECT_TRUE(loaded);
-  load_digits(in.file, buf, ptr, loaded);
+  load_digits(reading, buf, ptr, loaded);
   EXPECT_TRUE(loaded);
-  load(in.file, buf, ptr, 'x', 'y', loaded);
+  load(reading, buf, ptr, 'x', 'y', loaded);
   EXPECT_FALSE(loaded);
-  load(in.file, buf, ptr, ' ');
+  load(reading, buf, ptr, ' ');
   ptr = -1;
-  load_extended_digits(in.file, buf, ptr, loaded);
+  load_extended_digits(reading, buf, ptr, loaded);
   EXPECT_TRUE(loaded);
   EXPECT_EQ(std::string_view(buf, static_cast<std::size_t>(ptr + 1)), "af_F_");
-  load_digits(in.file, buf, ptr, loaded);
+  load_digits(reading, buf, ptr, loaded);
   EXPECT_FALSE(loaded);
   EXPECT_EQ(coinfold::decimal::nextc(in.file), 'g');
   EXPECT_EQ(coinfold::decimal::getc(in.file), 'g');
@@ -446,7 +411,7 @@ TEST(FieldInput, StringIndexIsIntoTheView) {
 }
 
 TEST(FieldInput, NoHeap) {
-  input in(source::regular_file, "  3000.00\n16#BB8# 1.5    7  1234567890123.45");
+  input in(source::regular, "  3000.00\n16#BB8# 1.5    7  1234567890123.45");
   const long before = coinfold::testing::allocation_count();
   std::int64_t sum = get_dec(in.file, 0, 2);
   sum += get_dec(in.file, 0, 2);
@@ -485,7 +450,7 @@ TEST(FieldRange, EveryPutAndGetChecksAtTheCall) {
   EXPECT_EQ(tio::col(out), 258);
   tio::close(out);
 
-  input in(source::regular_file, "12");
+  input in(source::regular, "12");
   // clang-format off
   EXPECT_FAILURE(get_dec(in.file, 256, 2), &rt::constraint_error, unit + std::to_string(__LINE__) + " range check failed");
   EXPECT_FAILURE(get_lld(in.file, -1, 2), &rt::constraint_error, unit + std::to_string(__LINE__) + " range check failed");
@@ -590,8 +555,8 @@ TEST(FieldInput, BufferedAndCharacterStepsAgree) {
       SCOPED_TRACE(std::string(t) + " at scale " + std::to_string(scale));
       auto get32 = [&](tio::text_afcb* f) -> std::int64_t { return get_dec(f, 0, scale); };
       auto get64 = [&](tio::text_afcb* f) { return get_lld(f, 0, scale); };
-      EXPECT_EQ(read_with(source::regular_file, t, get32), read_with(source::unbuffered, t, get32));
-      EXPECT_EQ(read_with(source::regular_file, t, get64), read_with(source::unbuffered, t, get64));
+      EXPECT_EQ(read_with(source::regular, t, get32), read_with(source::unbuffered, t, get32));
+      EXPECT_EQ(read_with(source::regular, t, get64), read_with(source::unbuffered, t, get64));
     }
   }
 }

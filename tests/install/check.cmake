@@ -7,7 +7,8 @@
 #                 that the README's tour writes what the README shows (with
 #                 {fmt});
 #   pkg_config    builds the user program with only the flags pkg-config gives,
-#                 and checks the version pkg-config gives.
+#                 checks the version pkg-config gives, and builds the README's
+#                 tour with the flags for coinfold and fmt.
 set(prefix ${WORK}/prefix)
 
 function(run what)
@@ -27,6 +28,17 @@ function(check_user_program program)
   endif()
 endfunction()
 
+# The README's tour writes what the README shows (readme_test checks that the
+# README shows it as it is).
+function(check_tour program)
+  execute_process(COMMAND ${program} RESULT_VARIABLE status OUTPUT_VARIABLE out
+                  ERROR_VARIABLE err)
+  file(READ ${SOURCE}/readme_example.out want)
+  if(NOT status EQUAL 0 OR NOT out STREQUAL want OR NOT err STREQUAL "")
+    message(FATAL_ERROR "${program}: status ${status}, out [${out}], err [${err}]")
+  endif()
+endfunction()
+
 if(STEP STREQUAL "install")
   file(REMOVE_RECURSE ${WORK})
   run("install" ${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix})
@@ -40,16 +52,20 @@ if(STEP STREQUAL "install")
       message(FATAL_ERROR "libcoinfold_${lib}.a not installed")
     endif()
   endforeach()
-  # Only the public headers are installed.
-  foreach(h runtime/exception_table.h runtime/traceback.h runtime/system_lock.h
-            runtime/fault_map.h runtime/platform/files.h runtime/file_services.h
-            runtime/float_control.h text_io/text_io_impl.h
-            conversions/img_dec.h conversions/val_dec.h conversions/soft_extended.h
-            decimal/generic_aux.h money/coinfold.h)
-    if(EXISTS ${prefix}/include/coinfold/${h})
-      message(FATAL_ERROR "internal header ${h} installed")
+  # Only the public headers are installed: nothing of internal/ or platform/.
+  file(GLOB_RECURSE private RELATIVE ${prefix}/include ${prefix}/include/coinfold/*/internal/*
+       ${prefix}/include/coinfold/*/platform/*)
+  if(private)
+    message(FATAL_ERROR "internal headers installed: ${private}")
+  endif()
+  foreach(h runtime/failure.h runtime/exceptions.h conversions/img_fast.h money/dollars.h coinfold.h)
+    if(NOT EXISTS ${prefix}/include/coinfold/${h})
+      message(FATAL_ERROR "public header ${h} not installed")
     endif()
   endforeach()
+  if(EXISTS ${prefix}/include/coinfold/money/coinfold.h)
+    message(FATAL_ERROR "the facade installed under money/")
+  endif()
   # The program's own header stays with the program.
   file(GLOB top RELATIVE ${prefix}/include ${prefix}/include/*)
   if(NOT top STREQUAL "coinfold")
@@ -69,7 +85,8 @@ elseif(STEP STREQUAL "find_package")
   file(REMOVE_RECURSE ${user} ${user}_too_new)
   run("configuring the user project" ${CMAKE_COMMAND} -S ${SOURCE} -B ${user} -G Ninja
       -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${CXX}
-      -DCOINFOLD_INCLUDE=${prefix}/include ${standard_args})
+      "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${LINK_FLAGS}"
+      -DFMT_TARGET=${FMT_TARGET} -DCOINFOLD_INCLUDE=${prefix}/include ${standard_args})
   run("building the user project" ${CMAKE_COMMAND} --build ${user})
   check_user_program(${user}/user_program)
   # The version: the package's and the library's are the project's.
@@ -96,15 +113,14 @@ elseif(STEP STREQUAL "find_package")
   # The README's tour, built against the installed package, writes what the
   # README shows (readme_test checks that the README shows it as it is).
   if(HAVE_FMT)
-    execute_process(COMMAND ${user}/readme_example RESULT_VARIABLE status
-                    OUTPUT_VARIABLE out ERROR_VARIABLE err)
-    file(READ ${SOURCE}/readme_example.out want)
-    if(NOT status EQUAL 0 OR NOT out STREQUAL want OR NOT err STREQUAL "")
-      message(FATAL_ERROR "readme_example: status ${status}, out [${out}], err [${err}]")
-    endif()
+    check_tour(${user}/readme_example)
   endif()
 elseif(STEP STREQUAL "pkg_config")
   find_program(pkg_config NAMES pkg-config pkgconf REQUIRED)
+  # Where the system's {fmt} has its file, for the README's line that names
+  # both packages.
+  execute_process(COMMAND ${pkg_config} --variable=pcfiledir fmt RESULT_VARIABLE fmt_rc
+                  OUTPUT_VARIABLE fmt_pc_dir OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
   set(ENV{PKG_CONFIG_PATH} "")
   file(GLOB pc_dirs ${prefix}/*/pkgconfig ${prefix}/*/*/pkgconfig)
   set(ENV{PKG_CONFIG_LIBDIR} "${pc_dirs}")
@@ -142,11 +158,29 @@ elseif(STEP STREQUAL "pkg_config")
   if(NOT pc_version STREQUAL VERSION)
     message(FATAL_ERROR "pkg-config gives version [${pc_version}], not ${VERSION}")
   endif()
-  separate_arguments(flags UNIX_COMMAND "${flags}")
+  separate_arguments(flags UNIX_COMMAND "${CXX_FLAGS} ${LINK_FLAGS} ${flags}")
   file(MAKE_DIRECTORY ${WORK}/pc)
   run("building with pkg-config" ${CXX} ${SOURCE}/user_program.cpp -o ${WORK}/pc/user_program
       ${flags})
   check_user_program(${WORK}/pc/user_program)
+  # The README's line, `pkg-config --cflags --libs coinfold fmt`, builds the
+  # tour, which writes what the README shows. A build on another C++ run time
+  # than the system's {fmt} library takes {fmt} header-only and has no such
+  # line.
+  if(HAVE_FMT AND FMT_TARGET STREQUAL "fmt::fmt" AND NOT fmt_rc)
+    set(ENV{PKG_CONFIG_LIBDIR} "${pc_dirs};${fmt_pc_dir}")
+    string(REPLACE ";" ":" libdir "$ENV{PKG_CONFIG_LIBDIR}")
+    set(ENV{PKG_CONFIG_LIBDIR} "${libdir}")
+    execute_process(COMMAND ${pkg_config} --cflags --libs coinfold fmt RESULT_VARIABLE rc
+                    OUTPUT_VARIABLE tour_flags OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(rc)
+      message(FATAL_ERROR "pkg-config does not know coinfold and fmt together")
+    endif()
+    separate_arguments(tour_flags UNIX_COMMAND "${CXX_FLAGS} ${LINK_FLAGS} ${tour_flags}")
+    run("building the tour with pkg-config" ${CXX} ${SOURCE}/readme_example.cpp
+        -o ${WORK}/pc/readme_example ${tour_flags})
+    check_tour(${WORK}/pc/readme_example)
+  endif()
 else()
   message(FATAL_ERROR "unknown step ${STEP}")
 endif()

@@ -5,7 +5,9 @@
 set(install_work ${CMAKE_CURRENT_BINARY_DIR}/install-check)
 set(install_args -DBUILD=${PROJECT_BINARY_DIR} -DSOURCE=${CMAKE_CURRENT_LIST_DIR}
                  -DWORK=${install_work} -DHAVE_FMT=${fmt_FOUND}
-                 -DCXX=${CMAKE_CXX_COMPILER} -DVERSION=${PROJECT_VERSION})
+                 -DCXX=${CMAKE_CXX_COMPILER} -DVERSION=${PROJECT_VERSION}
+                 "-DCXX_FLAGS=${CMAKE_CXX_FLAGS}" "-DLINK_FLAGS=${CMAKE_EXE_LINKER_FLAGS}"
+                 -DFMT_TARGET=${fmt_target})
 add_test(NAME install_package
   COMMAND ${CMAKE_COMMAND} ${install_args} -DSTEP=install -P ${CMAKE_CURRENT_LIST_DIR}/check.cmake)
 add_test(NAME install_and_use
@@ -24,13 +26,14 @@ set_tests_properties(install_and_use install_pkg_config PROPERTIES
 # README's tour with its range checks among its programs. A g++ build tests
 # the clang consumer and a clang build the g++ one. A build with link-time
 # optimisation installs objects that only its own compiler reads, so it
-# tests its own compiler alone.
+# tests its own compiler alone; so does a build on libc++, whose consumers
+# are on libc++ too.
 find_program(COINFOLD_CONSUMER_GXX NAMES g++)
 find_program(COINFOLD_CONSUMER_CLANGXX NAMES clang++-14 clang++)
 set(consumers "")
 foreach(consumer gxx clangxx)
   string(TOUPPER ${consumer} up)
-  if(COINFOLD_CONSUMER_${up} AND NOT CMAKE_INTERPROCEDURAL_OPTIMIZATION)
+  if(COINFOLD_CONSUMER_${up} AND NOT CMAKE_INTERPROCEDURAL_OPTIMIZATION AND NOT COINFOLD_LIBCXX)
     list(APPEND consumers ${consumer})
   endif()
 endforeach()

@@ -12,12 +12,13 @@
 #include <string_view>
 #include <vector>
 
-#include <coinfold/conversions/img_dec.h>
+#include <coinfold/conversions/internal/img_dec.h>
 #include <coinfold/money/dollars.h>
 #include <coinfold/runtime/exceptions.h>
 #include <coinfold/runtime/io_exceptions.h>
 #include "tests/support/allocation_count.h"
 #include "tests/support/failure.h"
+#include "tests/support/money_types.h"
 
 namespace {
 
@@ -25,12 +26,9 @@ namespace rt = coinfold::runtime;
 namespace money = coinfold::money;
 using money::dollars;
 
-// A type with negative amounts and three decimals.
-using balance = money::fixed_decimal<3, -1'000'000, 1'000'000, 5, 3>;
-// A 64-bit amount in hundredths, and one whose count is in hundreds.
-using ledger =
-    money::fixed_decimal_64<2, -9'000'000'000'000'000'000, 9'000'000'000'000'000'000, 18, 2>;
-using hundreds = money::fixed_decimal<-2, 0, 1000, 8, 1>;
+using coinfold::testing::balance;
+using coinfold::testing::hundreds;
+using coinfold::testing::ledger;
 
 constexpr std::int64_t int64_min = std::numeric_limits<std::int64_t>::min();
 constexpr std::int64_t int64_max = std::numeric_limits<std::int64_t>::max();

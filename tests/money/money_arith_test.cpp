@@ -19,6 +19,7 @@
 #include <coinfold/money/dollars.h>
 #include <coinfold/runtime/exceptions.h>
 #include "tests/support/failure.h"
+#include "tests/support/money_types.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ using word32 = money::fixed_decimal<2, i32_min, i32_max, 9, 2>;
 using mills = money::fixed_decimal<3, 0, 100'000'000, 6, 3>;
 // Six places over a 64-bit word, and a count in hundreds.
 using micros = money::fixed_decimal_64<6, -i64_max, i64_max, 14, 6>;
-using hundreds = money::fixed_decimal<-2, 0, 1000, 8, 1>;
+using coinfold::testing::hundreds;
 // Another type of dollars' Rep and Scale: their values mix.
 using price = money::fixed_decimal<2, 1, 100'000, 5, 2>;
 

@@ -19,6 +19,7 @@
 #include <coinfold/runtime/io_exceptions.h>
 #include "tests/support/allocation_count.h"
 #include "tests/support/failure.h"
+#include "tests/support/money_types.h"
 
 namespace {
 
@@ -26,10 +27,9 @@ namespace rt = coinfold::runtime;
 namespace money = coinfold::money;
 using money::dollars;
 
-using balance = money::fixed_decimal<3, -1'000'000, 1'000'000, 5, 3>;
-using ledger =
-    money::fixed_decimal_64<2, -9'000'000'000'000'000'000, 9'000'000'000'000'000'000, 18, 2>;
-using hundreds = money::fixed_decimal<-2, 0, 1000, 8, 1>;
+using coinfold::testing::balance;
+using coinfold::testing::hundreds;
+using coinfold::testing::ledger;
 using whole = money::fixed_decimal<0, -100, 100, 4, 1>;
 using fee = money::fixed_decimal<2, 100, 1000, 3, 2>;
 constexpr std::int32_t int32_min = std::numeric_limits<std::int32_t>::min();

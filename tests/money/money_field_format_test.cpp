@@ -9,12 +9,13 @@
 
 #include <coinfold/money/dollars.h>
 #include <coinfold/money/field_format.h>
+#include "tests/support/money_types.h"
 
 namespace {
 
 namespace money = coinfold::money;
+using coinfold::testing::balance;
 using money::dollars;
-using balance = money::fixed_decimal<3, -1'000'000, 1'000'000, 5, 3>;
 
 constexpr money::field_format parsed(std::string_view text) {
   money::field_format layout;
@@ -54,17 +55,22 @@ TEST(MoneyFieldFormat, RefusalsNameWhatIsWrong) {
     std::ptrdiff_t at;
     const char* error;
   } cases[] = {
-      {".", 1, "a precision expected"},
-      {".x", 1, "a precision expected"},
-      {".256", 3, "number too large in the format"},
-      {"2147483648", 9, "number too large in the format"},
-      {"e256", 3, "number too large in the format"},
+      {".", 1, "a precision expected after the point"},
+      {".x", 1, "a precision expected after the point"},
+      {".256", 3, "the precision is more than 255 places"},
+      {"2147483648", 9, "the width is more than 2147483647"},
+      {"e256", 3, "the exponent width is more than 255 characters"},
       {"e0", 2, "an exponent of at least one character expected"},
-      {"{<5", 0, "invalid fill character"},
-      {"#10", 0, "invalid format for a decimal amount"},
-      {"10.2x", 4, "invalid format for a decimal amount"},
-      {"ef", 1, "invalid format for a decimal amount"},
-      {"+-", 1, "invalid format for a decimal amount"},
+      {"{<5", 0, "a brace cannot be the fill"},
+      {"#10", 0, "a decimal amount has no alternate form (#)"},
+      {"10.2x", 4, "the types of a decimal amount are f and e"},
+      {"ef", 1, "one type only in the format of a decimal amount"},
+      {"+-", 1, "one sign only in the format of a decimal amount"},
+      {"\xC3}<9", 0, "the fill is not one UTF-8 code point"},
+      {"\xE2\x82\xAC"
+       "10",
+       3, "a fill must be followed by an align (<, > or ^)"},
+      {",_", 1, "one grouping separator only in the format of a decimal amount"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

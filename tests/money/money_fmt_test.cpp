@@ -9,80 +9,71 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <locale>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include <coinfold/conversions/img_dec.h>
+#include <coinfold/conversions/internal/img_dec.h>
 #include <coinfold/money/chars.h>
 #include <coinfold/money/dollars.h>
 #include <coinfold/money/fmt.h>
+#include "tests/money/format_cases.h"
 #include "tests/support/allocation_count.h"
+#include "tests/support/money_types.h"
 
 namespace {
 
 namespace money = coinfold::money;
+namespace format_cases = coinfold::testing::format_cases;
+using coinfold::testing::balance;
+using coinfold::testing::ledger;
 using money::dollars;
-using balance = money::fixed_decimal<3, -1'000'000, 1'000'000, 5, 3>;
-using ledger =
-    money::fixed_decimal_64<2, -9'000'000'000'000'000'000, 9'000'000'000'000'000'000, 18, 2>;
-using hundreds = money::fixed_decimal<-2, 0, 1000, 8, 1>;
 
+// The shared table, through fmt::format, into a plain buffer (with guard bytes after the text)
+// and through format_to_n into a buffer too short for it.
 TEST(MoneyFmt, TheFieldFormatOfANumber) {
-  const dollars total = dollars::from_count(300'000);
-  const balance minus = balance::from_count(-5);
-  struct {
-    const char* label;
-    std::string text;
-    const char* want;
-  } cases[] = {
-      {"empty: Aft places, no blanks", fmt::format("{}", total), "3000.00"},
-      {"width is the whole field", fmt::format("{:15.4}", total), "      3000.0000"},
-      {"width only", fmt::format("{:12}", total), "     3000.00"},
-      {"a narrow width widens", fmt::format("{:3}", total), "3000.00"},
-      {"precision only", fmt::format("{:.1}", total), "3000.0"},
-      {"precision 0 gives one digit", fmt::format("{:.0}", total), "3000.0"},
-      {"precision rounds away from zero", fmt::format("{:.2}", balance::from_count(-5)), "-0.01"},
-      {"a rounded zero keeps its sign", fmt::format("{:.2}", balance::from_count(-4)), "-0.00"},
-      {"f is the plain form", fmt::format("{:f}", total), "3000.00"},
-      {"e: a sign and two exponent digits", fmt::format("{:e}", total), "3.00E+03"},
-      {"e with a precision", fmt::format("{:.1e}", total), "3.0E+03"},
-      {"e with its exp", fmt::format("{:.2e1}", total), "3.00E+3"},
-      {"e with a wide exp", fmt::format("{:e5}", total), "3.00E+0003"},
-      {"zero in the exponent form", fmt::format("{:14.2e}", dollars::from_count(0)),
-       "      0.00E+00"},
-      {"the exponent form rounds", fmt::format("{:.0e2}", dollars::from_count(126)), "1.3E+0"},
-      {"left", fmt::format("{:<12}", total), "3000.00     "},
-      {"right", fmt::format("{:>12}", total), "     3000.00"},
-      {"centre, the odd one on the right", fmt::format("{:^12}", total), "  3000.00   "},
-      {"fill", fmt::format("{:*<12}", total), "3000.00*****"},
-      {"fill of several bytes", fmt::format("{:€>10}", total), "€€€3000.00"},
-      {"an align character as fill", fmt::format("{:<>9}", total), "<<3000.00"},
-      {"plus", fmt::format("{:+}", total), "+3000.00"},
-      {"space", fmt::format("{: }", total), " 3000.00"},
-      {"minus is the default", fmt::format("{:-}", total), "3000.00"},
-      {"plus on zero", fmt::format("{:+}", dollars::from_count(0)), "+0.00"},
-      {"plus on a negative", fmt::format("{:+}", minus), "-0.005"},
-      {"space on a negative", fmt::format("{: 10}", minus), "    -0.005"},
-      {"sign inside the width", fmt::format("{:+10}", total), "  +3000.00"},
-      {"zeros after the sign", fmt::format("{:+012}", total), "+00003000.00"},
-      {"zeros after the minus", fmt::format("{:010}", minus), "-00000.005"},
-      {"zeros in the exponent form", fmt::format("{:012e}", total), "00003.00E+03"},
-      {"an align makes 0 no padding", fmt::format("{:<010}", total), "3000.00   "},
-      {"all together", fmt::format("{:_^+16.3e2}", minus), "___-5.000E-3____"},
-      {"negative", fmt::format("{}", minus), "-0.005"},
-      {"the 64-bit ends",
-       fmt::format("{} {}", ledger::from_count(9'000'000'000'000'000'000),
-                   ledger::from_count(-9'000'000'000'000'000'000)),
-       "90000000000000000.00 -90000000000000000.00"},
-      {"a negative scale", fmt::format("{}", hundreds::from_count(1000)), "100000.0"},
-      {"in a sentence", fmt::format("total {:>12.2} of {:.0}", total, dollars::from_count(5)),
-       "total      3000.00 of 0.1"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.label);
-    EXPECT_EQ(c.text, c.want);
-  }
+  format_cases::each_case(
+      [](const char* label, std::string_view format, auto value, const std::string& want) {
+        SCOPED_TRACE(::testing::Message() << label << ": " << format);
+        EXPECT_EQ(fmt::format(fmt::runtime(format), value), want);
+        char out[400];
+        std::memset(out, '#', sizeof out);
+        char* const end = fmt::format_to(out, fmt::runtime(format), value);
+        ASSERT_LT(end, out + sizeof out);
+        EXPECT_EQ(std::string(out, end), want);
+        for (const char* q = end; q < out + sizeof out; ++q) ASSERT_EQ(*q, '#');
+        char cut[4];
+        const auto r = fmt::format_to_n(cut, sizeof cut, fmt::runtime(format), value);
+        EXPECT_EQ(r.size, want.size());
+        EXPECT_EQ(std::string(cut, r.out), want.substr(0, sizeof cut));
+      },
+      [](const char* label, std::string_view format, const char* error) {
+        SCOPED_TRACE(::testing::Message() << label << ": " << format);
+        try {
+          (void)fmt::format(fmt::runtime(format), dollars::from_count(1));
+          ADD_FAILURE() << "no format_error";
+        } catch (const fmt::format_error& e) {
+          EXPECT_STREQ(e.what(), error);
+        }
+      });
+}
+
+TEST(MoneyFmt, LUsesTheLocaleOfTheCall) {
+  format_cases::each_localized_case([](const char* label, std::string_view format,
+                                       const std::locale& locale, auto value,
+                                       const std::string& want) {
+    SCOPED_TRACE(::testing::Message() << label << ": " << format);
+    EXPECT_EQ(fmt::format(locale, fmt::runtime(format), value), want);
+  });
+}
+
+TEST(MoneyFmt, InASentence) {
+  EXPECT_EQ(
+      fmt::format("total {:>12.2} of {:.0}", dollars::from_count(300'000), dollars::from_count(5)),
+      "total      3000.00 of 0");
+  EXPECT_EQ(fmt::format("{} {}", ledger::from_count(1), ledger::from_count(-1)), "0.01 -0.01");
 }
 
 // The field is the image with Fore 0, padded: a width of Fore + 1 + Aft is
@@ -118,7 +109,7 @@ template <int Scale>
 void expect_laid_out_images(const std::vector<std::int32_t>& counts) {
   using amount = money::fixed_decimal<Scale, -2147483647 - 1, 2147483647, 7, 2>;
   for (int width : {0, 1, 2, 7, 10, 12, 20}) {
-    for (int aft = 0; aft <= 6; ++aft) {
+    for (int aft = 1; aft <= 6; ++aft) {
       for (int exp : {0, 1, 2, 3}) {
         const std::string format = exp == 0 ? fmt::format("{{:{}.{}f}}", width, aft)
                                             : fmt::format("{{:{}.{}e{}}}", width, aft, exp);
@@ -154,6 +145,54 @@ TEST(MoneyFmt, EveryFieldFormatIsTheLaidOutImage) {
   expect_laid_out_images<4>(counts);
 }
 
+// Precision 0, against a model in 64-bit arithmetic: the amount rounded to the unit, half away
+// from zero, with no point; in the exponent form one digit rounded at the second.
+template <int Scale>
+void expect_units(const std::vector<std::int32_t>& counts) {
+  using amount = money::fixed_decimal<Scale, -2147483647 - 1, 2147483647, 7, 2>;
+  std::int64_t unit = 1;
+  for (int k = 0; k < Scale; ++k) unit *= 10;
+  for (std::int32_t c : counts) {
+    SCOPED_TRACE(::testing::Message() << "count " << c << " scale " << Scale);
+    const std::int64_t m = c < 0 ? -std::int64_t{c} : c;
+    const std::string sign = c < 0 ? "-" : "";
+    const std::int64_t q = (m + unit / 2) / unit;  // unit is even or 1
+    const amount x = amount::from_count(c);
+    EXPECT_EQ(fmt::format("{:.0}", x), sign + std::to_string(q));
+    EXPECT_EQ(fmt::format("{:.0f}", x), sign + std::to_string(q));
+    std::int64_t lead = m;
+    std::int64_t power = m == 0 ? 0 : -Scale;
+    std::int64_t scaled = 1;
+    while (lead >= 10) {  // power stays 0 for zero
+      lead /= 10;
+      scaled *= 10;
+      ++power;
+    }
+    if (m != 0 && (m - lead * scaled) * 2 >= scaled && scaled > 1) ++lead;
+    if (lead == 10) {
+      lead = 1;
+      ++power;
+    }
+    const std::string exponent = std::to_string(power < 0 ? -power : power);
+    const std::string want = sign + std::to_string(lead) + "E" + (power < 0 ? "-" : "+") +
+                             (exponent.size() < 2 ? "0" : "") + exponent;
+    EXPECT_EQ(fmt::format("{:.0e}", x), want);
+  }
+}
+
+TEST(MoneyFmt, PrecisionZeroIsTheAmountRoundedToTheUnit) {
+  std::mt19937 rng(2626);
+  std::vector<std::int32_t> counts = {0,   1,    -1,   5,    -5,    49,         50,
+                                      -50, 149,  150,  -150, 9'999, 2147483647, -2147483647 - 1,
+                                      95,  -995, 9'950};
+  for (int i = 0; i < 200; ++i) counts.push_back(static_cast<std::int32_t>(rng()));
+  expect_units<0>(counts);
+  expect_units<1>(counts);
+  expect_units<2>(counts);
+  expect_units<3>(counts);
+  expect_units<4>(counts);
+}
+
 // A compiled format into a plain buffer takes the image in place when there is no width: the
 // same bytes as the run-time format, and nothing written past them.
 TEST(MoneyFmt, ACompiledFormatWritesOnlyItsText) {
@@ -180,17 +219,6 @@ TEST(MoneyFmt, ACompiledFormatWritesOnlyItsText) {
   EXPECT_EQ(
       fmt::format(FMT_COMPILE("{} {:+}"), dollars::from_count(300'000), balance::from_count(5)),
       "3000.00 +0.005");
-}
-
-TEST(MoneyFmt, ABadFieldFormatIsAFormatError) {
-  const char* formats[] = {"{:x}",          "{:.}",    "{:.300}", "{:e0}", "{:e256}",
-                           "{:#}",          "{:7.2x}", "{:{}}",   "{:.e}", "{:ee}",
-                           "{:3000000000}", "{:+-}",   "{:{<5}"};
-  for (const char* format : formats) {
-    SCOPED_TRACE(format);
-    EXPECT_THROW((void)fmt::format(fmt::runtime(format), dollars::from_count(1)),
-                 fmt::format_error);
-  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // a string, with the range of dollars checked and its failures replaced.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include <coinfold/text_io/text_io.h>
 #include "tests/support/allocation_count.h"
 #include "tests/support/failure.h"
+#include "tests/support/input_file.h"
 #include "tests/support/process.h"
 
 namespace {
@@ -25,39 +27,8 @@ namespace tio = coinfold::text_io;
 using coinfold::decimal::decimal_io;
 using coinfold::money::dollars;
 
-// An input file holding text: a regular file, or a pipe when piped.
-class input {
- public:
-  explicit input(const std::string& text, bool piped = false) {
-    std::FILE* s;
-    if (!piped) {
-      const std::string path = dir_.file("in.txt");
-      std::FILE* w = std::fopen(path.c_str(), "w");
-      std::fwrite(text.data(), 1, text.size(), w);
-      std::fclose(w);
-      s = std::fopen(path.c_str(), "r");
-    } else {
-      int fds[2];
-      EXPECT_EQ(::pipe(fds), 0);
-      EXPECT_EQ(::write(fds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
-      ::close(fds[1]);
-      s = ::fdopen(fds[0], "r");
-    }
-    tio::open(file, tio::in_file, s);
-  }
-  ~input() {
-    if (file) tio::close(file);
-  }
-  std::string rest() {
-    std::string r;
-    for (int ch; (ch = std::fgetc(file->stream)) != EOF;) r.push_back(static_cast<char>(ch));
-    return r;
-  }
-  tio::text_afcb* file = nullptr;
-
- private:
-  coinfold::testing::temp_dir dir_;
-};
+using coinfold::testing::source;
+using input = coinfold::testing::input_file;
 
 const decimal_io<dollars> dollar_io("coinfold:6");
 constexpr const char* file_range = "a-tideio:62 instantiated at coinfold:6";
@@ -96,7 +67,7 @@ TEST(DollarInput, FromAFile) {
   for (bool piped : {false, true}) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.label) + (piped ? " (pipe)" : " (file)"));
-      input in(c.text, piped);
+      input in(piped ? source::pipe : source::regular, c.text);
       dollars item = dollars::from_count(4242);
       if (c.failure) {
         EXPECT_FAILURE(dollar_io.get(in.file, item, c.width), c.failure, c.message);
@@ -107,6 +78,48 @@ TEST(DollarInput, FromAFile) {
       }
       EXPECT_EQ(in.rest(), c.rest);
     }
+  }
+}
+
+// A non-blocking pipe that holds part of an amount: the read that finds
+// nothing more fails with EAGAIN, which is the get's device_error. What the
+// get had taken goes back to the file, so that once the rest of the amount
+// has come the next get reads it whole, never its tail alone.
+TEST(DollarInput, AFailedReadInsideAnAmountTakesNothing) {
+  const struct {
+    const char* label;
+    const char* first;
+    const char* then;
+    int width;
+    std::int32_t value;
+    int col;  // after the amount
+  } cases[] = {
+      {"after the point", "12345.", "67\n", 0, 1'234'567, 9},
+      {"after blank lines and digits", "\n  \n 123", "45.67 ", 0, 1'234'567, 10},
+      {"inside a fixed field", " 123", "45.67", 9, 1'234'567, 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ASSERT_EQ(::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) | O_NONBLOCK), 0);
+    tio::text_afcb* f = nullptr;
+    tio::open(f, tio::in_file, ::fdopen(fds[0], "r"));
+    const std::string first = c.first;
+    ASSERT_EQ(::write(fds[1], first.data(), first.size()), static_cast<ssize_t>(first.size()));
+    dollars item = dollars::from_count(4242);
+    EXPECT_FAILURE(dollar_io.get(f, item, c.width), &rt::device_error, "a-tigeau:101");
+    EXPECT_EQ(item.count(), 4242);
+    EXPECT_EQ(tio::page(f), 1);
+    EXPECT_EQ(tio::line(f), 1);
+    EXPECT_EQ(tio::col(f), 1);
+    const std::string then = c.then;
+    ASSERT_EQ(::write(fds[1], then.data(), then.size()), static_cast<ssize_t>(then.size()));
+    ::close(fds[1]);
+    dollar_io.get(f, item, c.width);
+    EXPECT_EQ(item.count(), c.value);
+    EXPECT_EQ(tio::col(f), c.col);
+    tio::close(f);
   }
 }
 
@@ -122,7 +135,7 @@ TEST(DollarInput, FileState) {
   EXPECT_EQ(item.count(), 1);
 
   // A fixed field in front of a line terminator that a look-ahead took.
-  input in("5\n6");
+  input in(source::regular, "5\n6");
   dollar_io.get(in.file, item);
   EXPECT_FALSE(tio::end_of_file(in.file));
   EXPECT_FAILURE(dollar_io.get(in.file, item, 1), &rt::data_error, "a-tigeau:369");
@@ -136,7 +149,7 @@ TEST(DollarInput, FileState) {
 }
 
 TEST(DollarInput, FromTheCurrentInput) {
-  input in("  12.34 5");
+  input in(source::regular, "  12.34 5");
   tio::text_afcb* saved = tio::current_input();
   tio::set_input(in.file);
   dollars item;
@@ -190,7 +203,7 @@ TEST(DollarInput, FromAString) {
 
 TEST(DollarInput, MessagesNameTheInstance) {
   const decimal_io<dollars> other("ledger:12");
-  input in("-1");
+  input in(source::regular, "-1");
   dollars item;
   EXPECT_FAILURE(other.get(in.file, item), &rt::data_error,
                  "a-tideio:62 instantiated at ledger:12");
@@ -200,7 +213,7 @@ TEST(DollarInput, MessagesNameTheInstance) {
 }
 
 TEST(DollarInput, WidthOutsideTheFieldRange) {
-  input in("12");
+  input in(source::regular, "12");
   dollars item = dollars::from_count(3);
   // The call on a line of its own: compilers give a call that a macro spans
   // different lines.
@@ -226,7 +239,7 @@ struct big_amount {
 
 TEST(DollarInput, WideType) {
   const decimal_io<big_amount> io("ledger:3");
-  input in("1234567890123.4567 -1");
+  input in(source::regular, "1234567890123.4567 -1");
   big_amount a;
   io.get(in.file, a);
   EXPECT_EQ(a.n, 12'345'678'901'234'567);
@@ -240,7 +253,7 @@ TEST(DollarInput, WideType) {
 }
 
 TEST(DollarInput, NoHeap) {
-  input in(" 100000.00   3000.00");
+  input in(source::regular, " 100000.00   3000.00");
   dollars item;
   int last = 0;
   const long before = coinfold::testing::allocation_count();

@@ -3,18 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <exception>
 #include <iomanip>
 #include <sstream>
+#include <streambuf>
 #include <string>
+#include <utility>
 
 // The facade brings the streams with the types.
 #include <coinfold/coinfold.h>
+#include "tests/support/money_types.h"
 
 namespace {
 
 namespace money = coinfold::money;
+using coinfold::testing::balance;
 using money::dollars;
-using balance = money::fixed_decimal<3, -1'000'000, 1'000'000, 5, 3>;
 
 template <class T, class Set>
 std::string written(T x, Set set) {
@@ -122,6 +126,85 @@ TEST(MoneyIstream, NoSkipAndALongRun) {
   std::string rest;
   std::getline(longer, rest);
   EXPECT_EQ(rest, " x");
+}
+
+// A stream buffer that gives its text and then throws from underflow.
+struct buffer_fault : std::exception {
+  const char* what() const noexcept override { return "buffer fault"; }
+};
+class throwing_buffer : public std::streambuf {
+ public:
+  explicit throwing_buffer(std::string text) : text_(std::move(text)) {
+    setg(text_.data(), text_.data(), text_.data() + text_.size());
+  }
+
+ protected:
+  int_type underflow() override { throw buffer_fault(); }
+
+ private:
+  std::string text_;
+};
+
+// What a read did: the stream's state after it, whether it threw, and what.
+struct read_outcome {
+  std::ios_base::iostate state;
+  bool threw_fault;
+  bool threw_other;
+  bool operator==(const read_outcome&) const = default;
+};
+
+template <class T>
+read_outcome read_from(const std::string& text, bool skip, std::ios_base::iostate mask, T& x) {
+  throwing_buffer buffer(text);
+  std::istream in(&buffer);
+  if (!skip) in >> std::noskipws;
+  in.exceptions(mask);
+  read_outcome r{};
+  try {
+    in >> x;
+  } catch (const buffer_fault&) {
+    r.threw_fault = true;
+  } catch (...) {
+    r.threw_other = true;
+  }
+  r.state = in.rdstate();
+  return r;
+}
+
+// An exception of the stream buffer, wherever the read meets it, is what
+// formatted input makes of it: badbit set, the exception on to the caller
+// only when badbit is in exceptions(), the value as it was. >> of an int
+// on the same buffer is the model.
+TEST(MoneyIstream, AnExceptionOfTheBufferSetsBadbit) {
+  using state = std::ios_base;
+  struct {
+    const char* label;
+    const char* text;
+    bool skip;
+  } reads[] = {
+      {"at once", "", true},
+      {"at once, no skip", "", false},
+      {"after blanks", "  ", true},
+      {"after digits", "12", true},
+      {"after digits, no skip", "12", false},
+      {"after blanks and a sign", " -12", true},
+  };
+  const std::ios_base::iostate masks[] = {state::goodbit, state::failbit, state::eofbit,
+                                          state::badbit, state::badbit | state::failbit};
+  for (const auto& c : reads) {
+    for (const std::ios_base::iostate mask : masks) {
+      SCOPED_TRACE(std::string(c.label) + ", exceptions " + std::to_string(mask));
+      int n = 7;
+      dollars d = dollars::from_count(7);
+      const read_outcome want = read_from(c.text, c.skip, mask, n);
+      const read_outcome got = read_from(c.text, c.skip, mask, d);
+      EXPECT_TRUE(want.state & state::badbit);
+      EXPECT_EQ(got.state, want.state);
+      EXPECT_EQ(got.threw_fault, want.threw_fault);
+      EXPECT_EQ(got.threw_other, want.threw_other);
+      EXPECT_EQ(d.count(), 7);
+    }
+  }
 }
 
 TEST(MoneyStreams, WhatIsWrittenIsRead) {

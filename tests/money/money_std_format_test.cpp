@@ -1,8 +1,12 @@
 // std::format of the money types, where the standard library has it: the
-// same field format as the {fmt} formatter, written by the same pass.
+// same table of field formats as the {fmt} formatter (every part of the
+// format, every refusal with its text, L with the locale of the call),
+// written by the same pass.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <iterator>
+#include <locale>
 #include <string>
 #include <string_view>
 #include <version>
@@ -10,27 +14,60 @@
 #include <coinfold/money/dollars.h>
 #include <coinfold/money/field_format.h>
 #include <coinfold/money/format.h>
+#include "tests/money/format_cases.h"
 
 namespace {
 
 namespace money = coinfold::money;
+namespace format_cases = coinfold::testing::format_cases;
 using money::dollars;
 
 #if defined(__cpp_lib_format)
 TEST(MoneyStdFormat, TheFieldFormatOfANumber) {
+  format_cases::each_case(
+      [](const char* label, std::string_view format, auto value, const std::string& want) {
+        SCOPED_TRACE(::testing::Message() << label << ": " << format);
+        EXPECT_EQ(std::vformat(format, std::make_format_args(value)), want);
+        char out[400];
+        std::memset(out, '#', sizeof out);
+        char* const end = std::vformat_to(out, format, std::make_format_args(value));
+        ASSERT_LT(end, out + sizeof out);
+        EXPECT_EQ(std::string(out, end), want);
+        for (const char* q = end; q < out + sizeof out; ++q) ASSERT_EQ(*q, '#');
+        money::field_format layout;
+        const std::string_view spec = format.substr(2);
+        layout.parse(spec.begin(), spec.end());
+        std::string written;
+        layout.write(value, std::back_inserter(written));
+        EXPECT_EQ(written, want);
+      },
+      [](const char* label, std::string_view format, const char* error) {
+        SCOPED_TRACE(::testing::Message() << label << ": " << format);
+        const dollars one = dollars::from_count(1);
+        try {
+          (void)std::vformat(format, std::make_format_args(one));
+          ADD_FAILURE() << "no format_error";
+        } catch (const std::format_error& e) {
+          EXPECT_STREQ(e.what(), error);
+        }
+      });
+}
+
+TEST(MoneyStdFormat, LUsesTheLocaleOfTheCall) {
+  format_cases::each_localized_case([](const char* label, std::string_view format,
+                                       const std::locale& locale, auto value,
+                                       const std::string& want) {
+    SCOPED_TRACE(::testing::Message() << label << ": " << format);
+    EXPECT_EQ(std::vformat(locale, format, std::make_format_args(value)), want);
+  });
+}
+
+// A format known at compile time is checked there, and runs as the run-time one does.
+TEST(MoneyStdFormat, ACompileTimeFormat) {
   const dollars total = dollars::from_count(300'000);
   EXPECT_EQ(std::format("{:15.4}", total), "      3000.0000");
-  EXPECT_EQ(std::format("{}", total), "3000.00");
   EXPECT_EQ(std::format("{:*^+12.1e2}", total), "**+3.0E+3***");
-  for (const std::string_view f : {"{:<12}", "{:+012}", "{:.0e}", "{:€>10}"}) {
-    SCOPED_TRACE(f);
-    money::field_format layout;
-    layout.parse(f.begin() + 2, f.end());
-    std::string want;
-    layout.write(total, std::back_inserter(want));
-    EXPECT_EQ(std::vformat(f, std::make_format_args(total)), want);
-  }
-  EXPECT_THROW((void)std::vformat("{:x}", std::make_format_args(total)), std::format_error);
+  EXPECT_EQ(std::format("{:,.0}", total), "3,000");
 }
 #else
 TEST(MoneyStdFormat, TheFieldFormatOfANumber) {

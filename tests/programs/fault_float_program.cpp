@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include <coinfold/conversions/val_dec.h>
-#include <coinfold/conversions/val_lld.h>
+#include <coinfold/conversions/internal/val_dec.h>
+#include <coinfold/conversions/internal/val_lld.h>
 #include <coinfold/runtime/exceptions.h>
 #include <coinfold/runtime/startup.h>
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include <coinfold/runtime/exceptions.h>
-#include <coinfold/runtime/float_control.h>
+#include <coinfold/runtime/internal/float_control.h>
 #include <coinfold/runtime/io_exceptions.h>
 #include <coinfold/runtime/last_chance.h>
 #include <coinfold/runtime/startup.h>

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include <coinfold/runtime/exception_table.h>
 #include <coinfold/runtime/exceptions.h>
+#include <coinfold/runtime/internal/exception_table.h>
 #include <coinfold/runtime/io_exceptions.h>
 #include <coinfold/runtime/last_chance.h>
 #include "tests/support/failure.h"

@@ -5,8 +5,8 @@
 #include <exception>
 #include <string>
 
-#include <coinfold/runtime/exception_table.h>
 #include <coinfold/runtime/exceptions.h>
+#include <coinfold/runtime/internal/exception_table.h>
 #include <coinfold/runtime/io_exceptions.h>
 #include "tests/support/allocation_count.h"
 

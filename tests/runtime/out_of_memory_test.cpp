@@ -7,8 +7,8 @@
 #include <new>
 #include <string>
 
-#include <coinfold/runtime/exception_table.h>
 #include <coinfold/runtime/exceptions.h>
+#include <coinfold/runtime/internal/exception_table.h>
 #include <coinfold/runtime/io_exceptions.h>
 #include "tests/support/allocation_count.h"
 #include "tests/support/failure.h"

@@ -3,12 +3,14 @@
 // identities may be created anywhere. Run under the thread sanitizer too.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <atomic>
 #include <string>
 #include <vector>
 
-#include <coinfold/runtime/exception_table.h>
 #include <coinfold/runtime/exceptions.h>
+#include <coinfold/runtime/internal/exception_table.h>
 #include <coinfold/runtime/io_exceptions.h>
 #include <coinfold/runtime/startup.h>
 #include <coinfold/runtime/thread.h>
@@ -145,6 +147,33 @@ TEST(Threads, OwnFilesWhileIdentitiesAreCreated) {
   EXPECT_EQ(wrong, 0);
   EXPECT_EQ(first, second);
   EXPECT_EQ(rt::registered_exceptions_count(), registered_before + names);
+}
+
+// A covered thread that pthread_exit ends or a cancellation reaches unwinds through the
+// run time's handler to its start: the clean-up of its frames runs, nothing is reported, and
+// the process goes on.
+TEST(Threads, AnExitingOrCancelledThreadUnwindsThrough) {
+  struct mark {
+    std::atomic<int>& cleaned;
+    ~mark() { ++cleaned; }
+  };
+  std::atomic<int> cleaned{0};
+  std::atomic<bool> started{false};
+  rt::thread exiting([&] {
+    const mark m{cleaned};
+    pthread_exit(nullptr);
+  });
+  exiting.join();
+  rt::thread cancelled([&] {
+    const mark m{cleaned};
+    started = true;
+    for (;;) pthread_testcancel();
+  });
+  while (!started) {
+  }
+  ASSERT_EQ(pthread_cancel(cancelled.native_handle()), 0);
+  cancelled.join();
+  EXPECT_EQ(cleaned, 2);
 }
 
 }  // namespace

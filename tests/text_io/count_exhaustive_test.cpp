@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "tests/support/allocation_count.h"
 #include "tests/text_io/text_support.h"
 
 namespace {
@@ -66,6 +67,23 @@ TEST_F(long_line, SetColBehindTheColumnStopsAtTheLastColumn) {
   EXPECT_FAILURE(set_col(file, 5), &rt::layout_error, "count overflow");
   EXPECT_EQ(col(file), count_last);
   EXPECT_EQ(line(file), 1);
+  expect_rest_of_file();
+}
+
+// get_line into a string that runs out of memory as it grows on the long
+// line: the file steps back to the line's start, with the counters as they
+// were, and no part of the line is handed out as a line.
+TEST_F(long_line, GetLineWithoutMemoryStartsAgainAtTheLine) {
+  std::string into;
+  {
+    // About a mebibyte of the line is held when the next growth is refused.
+    refused_allocations refused(12);
+    EXPECT_FAILURE(get_line(file, into), &rt::storage_error, "out of memory for a line");
+  }
+  EXPECT_EQ(into, "");
+  EXPECT_EQ(line(file), 1);
+  EXPECT_EQ(col(file), 1);
+  EXPECT_EQ(std::ftell(file->stream), 0);
   expect_rest_of_file();
 }
 

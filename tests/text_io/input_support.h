@@ -1,5 +1,5 @@
-// Helpers for the text input tests: input files over real regular files and
-// pipes, and each input operation as a step whose outcome is a short text.
+// Helpers for the text input tests: each input operation as a step whose
+// outcome is a short text, over the input files of tests/support/input_file.h.
 #pragma once
 
 #include <unistd.h>
@@ -9,53 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/input_file.h"
 #include "tests/text_io/text_support.h"
 
 namespace coinfold::testing {
-
-enum class source { regular, pipe };
-
-inline const char* source_name(source s) {
-  return s == source::regular ? "regular file" : "pipe";
-}
-
-// An in_file text file whose stream reads contents from a regular file in a
-// temporary folder or from a pipe that holds all of it and is then closed.
-class input_file {
- public:
-  input_file(source kind, const std::string& contents) {
-    std::FILE* s = nullptr;
-    if (kind == source::regular) {
-      const std::string path = dir_.file("in.txt");
-      std::FILE* w = std::fopen(path.c_str(), "wb");
-      std::fwrite(contents.data(), 1, contents.size(), w);
-      std::fclose(w);
-      s = std::fopen(path.c_str(), "r");
-    } else {
-      int fds[2];
-      if (::pipe(fds) != 0) throw std::runtime_error("pipe");
-      std::size_t done = 0;
-      while (done < contents.size()) {
-        ssize_t n = ::write(fds[1], contents.data() + done, contents.size() - done);
-        if (n <= 0) throw std::runtime_error("pipe write");
-        done += static_cast<std::size_t>(n);
-      }
-      ::close(fds[1]);
-      s = fdopen(fds[0], "r");
-    }
-    text_io::open(file, text_io::in_file, s, {}, "input");
-  }
-  ~input_file() {
-    if (file) text_io::close(file);
-  }
-  input_file(const input_file&) = delete;
-  input_file& operator=(const input_file&) = delete;
-
-  text_io::text_afcb* file = nullptr;
-
- private:
-  temp_dir dir_;
-};
 
 // The outcome of one operation: its result as text, or "!" and the failure's
 // message, prefixed by the failure's last name part ("!end_error a-textio:409").

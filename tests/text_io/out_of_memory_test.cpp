@@ -1,5 +1,6 @@
 // Out of memory inside the file layer's own operations is storage_error,
 // which the failure handlers take, and leaves the files where they stand.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <new>
@@ -7,7 +8,7 @@
 #include <vector>
 
 #include "tests/support/allocation_count.h"
-#include "tests/text_io/text_support.h"
+#include "tests/text_io/input_support.h"
 
 namespace {
 
@@ -47,59 +48,60 @@ std::string refused_after(long allowed, Op&& op) {
   return "";
 }
 
-// Lines read before the refused one, then what the next line read gives.
-TEST(out_of_memory, GetLineLeavesTheCountersWhereTheFileStands) {
+// Without memory for a line no part of it is handed out as a line. A
+// regular file stands again at the line's start, with the counters as they
+// were, and the next get_line reads the line whole; a pipe cannot give the
+// bytes again, so the rest of the line is passed, the line is counted as
+// read, and the failure says that it is skipped.
+TEST(out_of_memory, GetLineWithoutMemoryHandsOutNoPartOfALine) {
   const std::string long_line(10000, 'b');
+  const std::string skipped = "out of memory for a line, which is skipped";
   const struct {
     const char* label;
     std::string text;
-    int skipped;  // lines read first, with memory
+    int before;  // lines read first, with memory
     long allowed;
-    count line, col;   // after the refused get_line
-    std::string next;  // the next get_line, with memory
   } cases[] = {
       // Met whole in the stream's buffer: read as without the buffer, so the
       // same in every build and wherever the buffer ends.
-      {"buffered", "x\n" + std::string(40, 'c') + "\nz\n", 1, 0, 3, 1, "z"},
-      {"buffered, longer than the first piece", "x\n" + std::string(600, 'd') + "\nz\n", 1, 0, 2,
-       501, std::string(100, 'd')},
-      // Read up to its end before the string is made: the line is passed.
-      {"ended", std::string(40, 'a') + "\nz\n", 0, 0, 2, 1, "z"},
+      {"buffered", "x\n" + std::string(40, 'c') + "\nz\n", 1, 0},
+      {"buffered, longer than the first piece", "x\n" + std::string(600, 'd') + "\nz\n", 1, 0},
+      // Read up to its end before the string is made.
+      {"ended", std::string(40, 'a') + "\nz\n", 0, 0},
+      {"the last line, unterminated", "x\n" + std::string(40, 'e'), 1, 0},
+      // Longer than the stream's buffer, refused as it grows.
+      {"long, the first piece refused", long_line + "\nz\n", 0, 0},
+      {"long, refused at the first growth", long_line + "\nz\n", 0, 1},
+      {"long, refused at the second growth", long_line + "\nz\n", 0, 2},
+      {"long, refused at the third growth", long_line + "\nz\n", 0, 3},
   };
-  temp_dir dir;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.label);
-    const std::string path = dir.file(std::string(c.label) + ".txt");
-    write_text(path, c.text);
-    text_afcb* f = nullptr;
-    open(f, in_file, path);
-    for (int i = 0; i < c.skipped; ++i) get_line(f);
-    EXPECT_EQ(refused_after(c.allowed, [&] { get_line(f); }), "out of memory for a line");
-    EXPECT_EQ(f->line, c.line);
-    EXPECT_EQ(f->col, c.col);
-    EXPECT_EQ(get_line(f), c.next);
-    close(f);
+  for (source kind : {source::regular, source::pipe}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.label) + ", " + source_name(kind));
+      input_file in(kind, c.text);
+      std::vector<std::string> lines;
+      for (std::size_t at = 0, end; at < c.text.size(); at = end + 1) {
+        end = std::min(c.text.find('\n', at), c.text.size());
+        lines.push_back(c.text.substr(at, end - at));
+      }
+      for (int i = 0; i < c.before; ++i) EXPECT_EQ(get_line(in.file), lines[i]);
+      const count line_before = in.file->line;
+      std::string into = "kept";
+      const std::string message = refused_after(c.allowed, [&] { get_line(in.file, into); });
+      EXPECT_EQ(into, "");
+      const auto next = static_cast<std::size_t>(c.before) + (kind == source::pipe);
+      if (kind == source::regular) {
+        EXPECT_EQ(message, "out of memory for a line");
+        EXPECT_EQ(in.file->line, line_before);
+      } else {
+        EXPECT_EQ(message, skipped);
+        EXPECT_EQ(in.file->line, line_before + 1);
+      }
+      EXPECT_EQ(in.file->col, 1);
+      for (std::size_t i = next; i < lines.size(); ++i) EXPECT_EQ(get_line(in.file), lines[i]);
+      EXPECT_TRUE(end_of_file(in.file));
+    }
   }
-  // A line longer than the stream's buffer, refused as it grows: what was
-  // taken counts in the column, and the rest of the line follows it.
-  const std::string path = dir.file("long.txt");
-  write_text(path, long_line + "\nz\n");
-  std::vector<count> taken;
-  for (long allowed : {0L, 1L, 2L, 3L}) {
-    SCOPED_TRACE(allowed);
-    text_afcb* f = nullptr;
-    open(f, in_file, path);
-    EXPECT_EQ(refused_after(allowed, [&] { get_line(f); }), "out of memory for a line");
-    EXPECT_EQ(f->line, 1);
-    taken.push_back(f->col - 1);
-    const std::string rest = get_line(f);
-    EXPECT_EQ(taken.back() + rest.size(), long_line.size());
-    EXPECT_EQ(rest, std::string(rest.size(), 'b'));
-    EXPECT_EQ(get_line(f), "z");
-    close(f);
-  }
-  EXPECT_GT(taken.front(), 0);
-  EXPECT_GT(taken.back(), taken.front());
 }
 
 // Each allocation of an open refused in turn, until the open goes through:

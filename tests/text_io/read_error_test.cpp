@@ -234,16 +234,37 @@ TEST(read_errors, FailuresWithinTheFile) {
         {o::read(8), "\"!device_error a-textio:1273\" 1 1 1 00"},
         {o::read(8), "\"def\" 1 1 1 00"},
         {o::read(8), "\"\" 1 1 1 00"}}},
+      // What a failing field had taken goes back: the next read reads the
+      // field whole, from where the failing one began.
       {"in a field that the character steps read",
        "12 34\n",
        {at_most(1), at_most(1), fails_with(EIO)},
-       {{field(0), "\"!device_error a-tigeau:101\" 1 1 3 00"},
+       {{field(0), "\"!device_error a-tigeau:101\" 1 1 1 00"},
+        {field(0), "\"1200\" 1 1 3 00"},
         {field(0), "\"3400\" 1 1 6 00"},
         {field(0), "\"!end_error a-textio:409\" 1 2 1 00"}}},
       {"in a fixed field",
        "1234\n",
        {at_most(2), fails_with(EAGAIN)},
-       {{field(4), "\"!device_error a-tigeau:101\" 1 1 3 00"}, {field(2), "\"3400\" 1 1 5 00"}}},
+       {{field(4), "\"!device_error a-tigeau:101\" 1 1 1 00"},
+        {field(2), "\"1200\" 1 1 3 00"},
+        {field(2), "\"3400\" 1 1 5 00"}}},
+      {"in a field after the blank lines of its skip",
+       "\n \n  12.5\n",
+       {at_most(3), at_most(3), fails_with(EIO)},
+       {{field(0), "\"!device_error a-tigeau:101\" 1 1 1 00"}, {field(0), "\"1250\" 1 3 7 00"}}},
+      {"in a line",
+       "abcdef\ngh\n",
+       {at_most(2), at_most(2), fails_with(EAGAIN)},
+       {{o::get_whole_line(), "\"!device_error a-textio:778\" 1 1 1 00"},
+        {o::get_line(3), "\"abc\" 1 1 4 00"},
+        {o::get_whole_line(), "\"def\" 1 2 1 00"},
+        {o::get_whole_line(), "\"gh\" 1 3 1 00"}}},
+      {"in a line read into a buffer",
+       "abcdef\n",
+       {at_most(4), fails_with(EIO)},
+       {{o::get_line(10), "\"!device_error a-textio:778\" 1 1 1 00"},
+        {o::get_line(10), "\"abcdef\" 1 2 1 00"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -252,6 +273,54 @@ TEST(read_errors, FailuresWithinTheFile) {
     for (const auto& [op, want] : c.steps) {
       SCOPED_TRACE("step " + std::to_string(++k));
       EXPECT_EQ(step(op, f.file), want);
+    }
+  }
+}
+
+// A read that fails inside a line or a field, at every read call in turn and
+// at two calls in a row: the operation fails with device_error, and made
+// again it gives what it gives on the clean bytes, with the same counters
+// after it; every sequence of retries reads the clean file whole. The reads
+// come one to three bytes at a time, so that the failures fall inside the
+// lines and the fields.
+TEST(read_errors, ARetryAfterAFailedReadReadsTheLineOrTheFieldWhole) {
+  const std::string text = "a line of text\n  12345.67 -8.5\n\n\n   42 line\n" +
+                           std::string(700, 'x') + "\n 1.5E1 7\nlast";
+  std::string kept;
+  const operation get_kept_line = [&kept](text_afcb* f) {
+    get_line(f, kept);
+    return kept;
+  };
+  const std::vector<operation> sequence = {
+      o::get_line(6), o::get_whole_line(), field(0),        field(0), field(0),
+      get_kept_line,  o::get_line(4),      get_kept_line,   field(0), o::get_line(3),
+      field(3),       o::get_whole_line(), o::end_of_file()};
+  std::vector<std::string> clean_steps;
+  {
+    faulty_file clean(text, [](std::size_t k) { return at_most(1 + k % 3); });
+    for (const operation& op : sequence) clean_steps.push_back(step(op, clean.file));
+    EXPECT_EQ(rest(clean.file), "");
+  }
+  // Enough calls to pass the whole file one byte at a time.
+  const std::size_t calls = text.size() + 8;
+  for (int error : {EIO, EAGAIN}) {
+    for (std::size_t in_a_row : {1u, 2u}) {
+      for (std::size_t fail_at = 0; fail_at < calls; ++fail_at) {
+        SCOPED_TRACE("read " + std::to_string(fail_at) + (error == EIO ? ", EIO" : ", EAGAIN") +
+                     ", " + std::to_string(in_a_row) + " in a row");
+        faulty_file faulty(text, [=](std::size_t k) {
+          return k >= fail_at && k < fail_at + in_a_row ? fails_with(error) : at_most(1 + k % 3);
+        });
+        for (std::size_t i = 0; i < sequence.size(); ++i) {
+          std::string got = step(sequence[i], faulty.file);
+          for (int retry = 0; got.starts_with("\"!device_error"); ++retry) {
+            ASSERT_LT(retry, 2) << got;
+            got = step(sequence[i], faulty.file);
+          }
+          ASSERT_EQ(got, clean_steps[i]) << "step " << i;
+        }
+        EXPECT_EQ(rest(faulty.file), "");
+      }
     }
   }
 }

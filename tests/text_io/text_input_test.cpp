@@ -837,6 +837,111 @@ TEST(text_input, CurrentInputForms) {
   set_input(saved);
 }
 
+// get_line into a string the caller keeps: the string is empty after every
+// failure, the checks before any read included.
+TEST(text_input, GetLineIntoAKeptStringEmptiesItOnEveryFailure) {
+  temp_dir dir;
+  text_afcb* out = nullptr;
+  create(out, out_file, dir.file("out"));
+  text_afcb* appended = nullptr;
+  create(appended, append_file, dir.file("app"));
+  input_file at_end(source::regular, "");
+  text_afcb* const saved = current_input();
+  const struct {
+    const char* label;
+    std::function<void(std::string&)> read;
+    const char* failure;
+  } cases[] = {
+      {"a null handle", [](std::string& s) { get_line(nullptr, s); }, "!status_error s-fileio:174"},
+      {"an out_file", [&](std::string& s) { get_line(out, s); }, "!mode_error s-fileio:176"},
+      {"an append_file", [&](std::string& s) { get_line(appended, s); },
+       "!mode_error s-fileio:176"},
+      {"the end of the file", [&](std::string& s) { get_line(at_end.file, s); },
+       "!end_error a-textio:631"},
+      {"the current input, closed",
+       [](std::string& s) {
+         {
+           input_file in(source::regular, "a\n");
+           set_input(in.file);
+         }
+         get_line(s);
+       },
+       "!status_error s-fileio:174"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::string into = "what the string held";
+    const std::string got = outcome(
+        [&](text_afcb*) {
+          c.read(into);
+          return std::string("read");
+        },
+        nullptr);
+    EXPECT_EQ(got, c.failure);
+    EXPECT_EQ(into, "");
+  }
+  set_input(saved);
+  close(out);
+  close(appended);
+}
+
+// A line terminator that end_of_page left pending, on a regular file with
+// the page at count_last: a get_line that cannot count the page after the
+// line fails, and the line is counted once, by the read that passes it, as
+// skip_line counts it, never once by the failing call and again by the next.
+TEST(text_input, APendingLineEndIsCountedOnce) {
+  constexpr count last = count_last;
+  const std::string overflow = "!layout_error count overflow";
+  std::string kept;
+  const operation get_kept_line = [&kept](text_afcb* f) {
+    get_line(f, kept);
+    return kept;
+  };
+  const struct {
+    const char* label;
+    operation op;
+  } forms[] = {
+      {"get_line into a buffer", o::get_line(4)},
+      {"get_line, the function", o::get_whole_line()},
+      {"get_line into a kept string", get_kept_line},
+      {"skip_line", o::skip_line()},
+  };
+  for (const auto& form : forms) {
+    SCOPED_TRACE(form.label);
+    input_file in(source::regular, "a\n\fb\n");
+    EXPECT_EQ(outcome(o::get(), in.file), "a");
+    EXPECT_EQ(outcome(o::end_of_page(), in.file), "T");
+    ASSERT_TRUE(in.file->before_lm);
+    in.file->page = last;
+    // The line end is passed and counted; the page after it cannot be.
+    EXPECT_EQ(outcome(form.op, in.file), overflow);
+    EXPECT_FALSE(in.file->before_lm);
+    EXPECT_EQ(in.file->line, 2);
+    EXPECT_EQ(in.file->col, 1);
+    in.file->page = 1;
+    EXPECT_EQ(outcome(o::get(), in.file), "b");
+    EXPECT_EQ(in.file->line, 2);
+    EXPECT_EQ(in.file->page, 1);
+  }
+  // The line itself at count_last: nothing is counted and the terminator
+  // stays pending, for the next read to count once.
+  for (const auto& form : forms) {
+    SCOPED_TRACE(std::string(form.label) + ", the line at count_last");
+    input_file in(source::regular, "a\n\fb\n");
+    EXPECT_EQ(outcome(o::get(), in.file), "a");
+    EXPECT_EQ(outcome(o::end_of_page(), in.file), "T");
+    in.file->line = last;
+    EXPECT_EQ(outcome(form.op, in.file), overflow);
+    EXPECT_TRUE(in.file->before_lm);
+    EXPECT_EQ(in.file->line, last);
+    EXPECT_EQ(in.file->col, 2);
+    in.file->line = 5;
+    EXPECT_EQ(outcome(form.op, in.file), "");
+    EXPECT_EQ(in.file->page, 2);
+    EXPECT_EQ(in.file->line, 1);
+  }
+}
+
 TEST(text_input, CurrentInputReferenceWhileClosed) {
   text_afcb* const saved = current_input();
   {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include <coinfold/runtime/file_services.h>
+#include <coinfold/runtime/internal/file_services.h>
 
 #include "tests/support/allocation_count.h"
 #include "tests/text_io/input_support.h"

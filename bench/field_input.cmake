@@ -1,1 +1,0 @@
-coinfold_add_bench(field_input_bench field_input_bench.cpp)

@@ -1,1 +1,0 @@
-coinfold_add_bench(image_bench image_bench.cpp)

@@ -1,1 +1,0 @@
-coinfold_add_bench(input_bench input_bench.cpp)

@@ -1,1 +1,0 @@
-coinfold_add_bench(scan_bench scan_bench.cpp)
