@@ -10,9 +10,9 @@
 #include <coinfold/runtime/internal/exception_table.h>
 #include <coinfold/runtime/internal/landing.h>
 #include <coinfold/runtime/internal/out_of_memory.h>
+#include <coinfold/runtime/internal/system_lock.h>
 #include <coinfold/runtime/internal/traceback.h>
 #include <coinfold/runtime/platform/faults.h>
-#include <coinfold/runtime/internal/system_lock.h>
 #include <coinfold/runtime/platform/process.h>
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -8,8 +8,8 @@
 namespace coinfold::testing {
 
 struct process_result {
-  int status = -1;  // exit status, or -1 when killed by a signal
-  int signal = 0;   // the signal that ended it, 0 otherwise
+  int status = -1;         // exit status, or -1 when killed by a signal
+  int signal = 0;          // the signal that ended it, 0 otherwise
   bool timed_out = false;  // killed (SIGKILL) for running longer than kill_after_seconds
   std::string out;
   std::string err;
