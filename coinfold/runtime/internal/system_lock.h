@@ -39,8 +39,11 @@ class held_lock {
 
   // Called with the lock just taken.
   void hold() noexcept;
-  // The lock is the innermost on the chain then, or no longer on it.
+  // The lock is the innermost on the chain then, or no longer on it. Like
+  // hold(), a barrier for the compiler: no access of the code under the
+  // lock, which may fault, moves to where the lock is held but not linked.
   void let_go() noexcept {
+    asm volatile("" ::: "memory");
     if (!linked_) return;
     linked_ = false;
     detail::innermost_held = outer_;
