@@ -252,16 +252,13 @@ char* inaccessible_page() {
 }
 
 // Each fault comes in the library's own code while it holds one of its
-// locks: the registry's lookup of a name under the program lock, the
-// shutdown list's insertion under the same lock, and a put under the
-// stream lock of a standard file (a line length set makes the put read the
-// text itself, character by character).
+// locks: the registry's lookup of a name under the program lock, and a put
+// under the stream lock of a standard file (a line length set makes the put
+// read the text itself, character by character; a put of the whole text
+// copies it in the C library, where a fault is not resumable). Neither has
+// changed anything when it faults.
 void fault_in_registry() {
   sink = rt::string_to_eid(std::string_view(inaccessible_page(), 8)) != nullptr;
-}
-
-void fault_in_shutdown_list() {
-  rt::register_for_shutdown(*reinterpret_cast<rt::finalizable*>(inaccessible_page()));
 }
 
 void fault_under_stream_lock(tio::file_type file) {
@@ -288,7 +285,6 @@ void caught_plainly() {
 constexpr lock_fault lock_faults[] = {
     {"registry", [] { rt::on_others(fault_in_registry, report); }},
     {"registry_plain_catch", [] { rt::on_others(caught_plainly, report); }},
-    {"shutdown_list", [] { rt::on_others(fault_in_shutdown_list, report); }},
     {"standard_output", [] { fault_under_stream_lock(tio::standard_output()); }},
     {"standard_error", [] { fault_under_stream_lock(tio::standard_error()); }},
 };

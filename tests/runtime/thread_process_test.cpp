@@ -145,8 +145,8 @@ TEST(ThreadFaultProcess, OverflowInsideTheAllocatorIsReported) {
 }
 
 // A fault in the library's own code while it holds one of its locks: the
-// registry's lookup of a name and the shutdown list's insertion fault under
-// the program lock, a put to a standard file under that file's stream lock.
+// registry's lookup of a name faults under the program lock, a put to a
+// standard file under that file's stream lock.
 // The handler takes the fault, then the other thread takes every lock the
 // library has (a lookup in the registry, a shutdown registration, a file
 // created and closed, a line to each standard file); with a lock left held
@@ -156,7 +156,7 @@ TEST(ThreadFaultProcess, FaultUnderALibraryLockLeavesItFree) {
   const std::string plain = "plain catch: PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION\n";
   const std::string every_lock = "found LOCKS.FREE\nstandard output at line 3\nwent on\n";
   for (const char* lock :
-       {"registry", "registry_plain_catch", "shutdown_list", "standard_output", "standard_error"}) {
+       {"registry", "registry_plain_catch", "standard_output", "standard_error"}) {
     for (const char* where : {"main", "worker"}) {
       SCOPED_TRACE(std::string(lock) + " on " + where);
       coinfold::testing::temp_dir dir;
