@@ -58,6 +58,7 @@ class text_afcb final : public afcb {
   afcb* afcb_allocate() override;
   void afcb_close() override;
   void afcb_free() override;
+  void afcb_flush_in_place(std::int64_t deadline) noexcept override;
 };
 
 // A handle: null while the file is not open.
