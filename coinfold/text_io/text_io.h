@@ -157,7 +157,9 @@ inline char get(text_afcb* file) {
   if (next < *file->window_end) [[likely]] {
     const auto c = static_cast<unsigned char>(*next);
     count col;
-    if (c != LM && c != PM && !__builtin_add_overflow(file->col, 1, &col)) [[likely]] {
+    // Most characters lie above both terminators, and one test passes them.
+    const bool ordinary = c > PM || (c != LM && c != PM);
+    if (ordinary && !__builtin_add_overflow(file->col, 1, &col)) [[likely]] {
       *file->window_next = next + 1;
       file->col = col;
       return static_cast<char>(c);
