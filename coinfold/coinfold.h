@@ -1,6 +1,7 @@
 // Everything a program needs for money: the decimal fixed-point types and
 // dollars, their arithmetic and allocation, rates and exact products, their
-// text into buffers and back (to_chars, from_chars, parse_strict), their
+// text into buffers and back (to_chars, from_chars, parse_strict, and
+// from_grouped_chars for grouped text), their
 // limits, standard streams, std::format
 // where the library has it, and the field I/O on text files (decimal_io,
 // the text files and their failures). The {fmt} formatter is apart, in
@@ -12,6 +13,7 @@
 #include <coinfold/money/chars.h>
 #include <coinfold/money/dollars.h>
 #include <coinfold/money/format.h>
+#include <coinfold/money/grouped_chars.h>
 #include <coinfold/money/limits.h>
 #include <coinfold/money/ostream.h>
 #include <coinfold/money/product.h>
