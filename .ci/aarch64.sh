@@ -17,7 +17,7 @@ cmake --workflow --preset aarch64
 
 # The native build's program, for the comparison.
 cmake --preset default > /dev/null
-cmake --build --preset default -j 6 --target coinfold
+cmake --build --preset default --target coinfold
 native=$(build/default/program/coinfold | od -An -tx1)
 emulated=$(qemu-aarch64 -L /usr/aarch64-linux-gnu build/aarch64/program/coinfold | od -An -tx1)
 if [ "$native" != "$emulated" ]; then

@@ -1,24 +1,32 @@
 // Decimal fields to a regular, stdio-buffered file: put_dec and new_line against fprintf and
 // fmt::print of the same amount as a double, against fwrite of ready lines and against memcpy of
 // them into memory, the same bytes per value, interleaved in one loop; the same over a grid of
-// layouts; then how the cost grows with the number of amounts, written and read back. And the
-// {fmt} formatter of an amount beside {fmt}'s own formatting of its count as an int32, with a
+// layouts; then how the cost grows with the number of amounts, written and read back. Then the
+// money types' text paths (to_chars, to_string, <<) against the same on the count's integer. And
+// the {fmt} formatter of an amount beside {fmt}'s own formatting of its count as an int32, with a
 // run-time and a compiled format, with no field and with a width and a precision.
 #include <benchmark/benchmark.h>
 #include <fmt/compile.h>
 #include <fmt/format.h>
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 #include <random>
+#include <streambuf>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <coinfold/conversions/internal/img_dec.h>
 #include <coinfold/decimal/decimal_aux.h>
+#include <coinfold/money/chars.h>
+#include <coinfold/money/dollars.h>
 #include <coinfold/money/fmt.h>
+#include <coinfold/money/ostream.h>
 #include <coinfold/text_io/text_io.h>
 #include "bench/bench_support.h"
 #include "tests/support/allocation_count.h"
@@ -27,6 +35,7 @@ namespace {
 
 namespace tio = coinfold::text_io;
 namespace cb = coinfold::bench;
+namespace money = coinfold::money;
 
 const std::vector<std::int32_t>& amounts() {
   static const std::vector<std::int32_t> v = [] {
@@ -478,6 +487,186 @@ BENCHMARK(bm_fwrite_scale)
     ->RangeMultiplier(10)
     ->Range(1000, 10'000'000)
     ->Unit(benchmark::kMillisecond);
+
+// The typed text paths of the money types against the same work on the count's integer, in one
+// interleaved run: money::to_chars of dollars against std::to_chars of its int32, to_string
+// against std::to_string, << against << of the int32 to a stream over a fixed buffer. Then
+// the other layouts the same inline path serves: a 64-bit count (cents64), places rounded
+// away (Scale 4 written with 2), a step of 100 (Scale -2), each against std::to_chars of its
+// count. Every contender's text is checked against the run-time image before the timing.
+const std::vector<money::dollars>& dollar_amounts() {
+  static const std::vector<money::dollars> a = [] {
+    std::vector<money::dollars> v;
+    for (std::int32_t x : amounts()) v.push_back(money::dollars::from_count(x < 0 ? -x : x));
+    return v;
+  }();
+  return a;
+}
+
+// A stream buffer over a fixed array, set back to its start after each pass.
+class array_buffer : public std::streambuf {
+ public:
+  array_buffer() { rewind(); }
+  void rewind() { setp(data_, data_ + sizeof data_); }
+  std::string_view written() const { return {data_, static_cast<std::size_t>(pptr() - data_)}; }
+
+ private:
+  char data_[16 * 4096];
+};
+
+struct text_out {
+  char chars[64];
+  std::string string;
+  array_buffer buffer;
+  std::ostream stream{&buffer};
+} out;
+
+void money_to_chars_pass() {
+  for (const money::dollars d : dollar_amounts()) {
+    benchmark::DoNotOptimize(to_chars(out.chars, out.chars + sizeof out.chars, d).ptr);
+    benchmark::ClobberMemory();
+  }
+}
+
+void std_to_chars_pass() {
+  for (const money::dollars d : dollar_amounts()) {
+    benchmark::DoNotOptimize(std::to_chars(out.chars, out.chars + sizeof out.chars, d.count()).ptr);
+    benchmark::ClobberMemory();
+  }
+}
+
+void money_to_string_pass() {
+  for (const money::dollars d : dollar_amounts()) {
+    out.string = to_string(d);
+    benchmark::DoNotOptimize(out.string.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+void std_to_string_pass() {
+  for (const money::dollars d : dollar_amounts()) {
+    out.string = std::to_string(d.count());
+    benchmark::DoNotOptimize(out.string.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+void money_ostream_pass() {
+  out.buffer.rewind();
+  for (const money::dollars d : dollar_amounts()) out.stream << d;
+  benchmark::ClobberMemory();
+}
+
+void int_ostream_pass() {
+  out.buffer.rewind();
+  for (const money::dollars d : dollar_amounts()) out.stream << d.count();
+  benchmark::ClobberMemory();
+}
+
+// Each path's text is the run-time image of the count at the type's layout (Fore 0 for
+// to_chars and <<); the peers' is the count's digits.
+bool money_text_agrees() {
+  bool same = true;
+  std::string streamed_money, streamed_int, want_money, want_int;
+  for (const money::dollars d : dollar_amounts()) {
+    char text[money::chars_room<money::dollars>];
+    const std::string want = money::decimal_text(d.count(), 2, 0, 2, 0);
+    const std::string digits = std::to_string(d.count());
+    char peer[16];
+    const auto p = std::to_chars(peer, peer + sizeof peer, d.count());
+    same = same && std::string(text, to_chars(text, text + sizeof text, d).ptr) == want &&
+           to_string(d) == money::decimal_text(d.count(), 2, 7, 2, 0) &&
+           std::string(peer, p.ptr) == digits;
+    want_money += want;
+    want_int += digits;
+  }
+  money_ostream_pass();
+  streamed_money = out.buffer.written();
+  int_ostream_pass();
+  streamed_int = out.buffer.written();
+  return same && streamed_money == want_money && streamed_int == want_int;
+}
+
+void bm_money_text(benchmark::State& state) {
+  if (!money_text_agrees()) {
+    state.SkipWithError("a money text path disagrees with the run-time image");
+    return;
+  }
+  cb::interleaved run(state,
+                      {{"money_to_chars", [](void*) { money_to_chars_pass(); }, nullptr},
+                       {"std_to_chars", [](void*) { std_to_chars_pass(); }, nullptr},
+                       {"money_to_string", [](void*) { money_to_string_pass(); }, nullptr},
+                       {"std_to_string", [](void*) { std_to_string_pass(); }, nullptr},
+                       {"money_ostream", [](void*) { money_ostream_pass(); }, nullptr},
+                       {"int_ostream", [](void*) { int_ostream_pass(); }, nullptr}},
+                      static_cast<double>(dollar_amounts().size()));
+  run.run();
+  run.report();
+  cb::expect_no_allocation(state, run, {0, 1, 2, 3, 4, 5});
+}
+BENCHMARK(bm_money_text)->Name("money_text");
+
+// The other layouts: counts of the same magnitudes in each type.
+using cents64 = money::cents64;
+using fine = money::fixed_decimal<4, -100'000'000, 100'000'000, 5, 2>;
+using hundreds = money::fixed_decimal<-2, -100'000'000, 100'000'000, 10, 1>;
+
+template <class T>
+const std::vector<T>& typed_amounts() {
+  static const std::vector<T> a = [] {
+    std::vector<T> v;
+    for (std::int32_t x : amounts()) v.push_back(T::from_count(x));
+    return v;
+  }();
+  return a;
+}
+
+template <class T>
+void typed_to_chars_pass() {
+  for (const T x : typed_amounts<T>()) {
+    benchmark::DoNotOptimize(to_chars(out.chars, out.chars + sizeof out.chars, x).ptr);
+    benchmark::ClobberMemory();
+  }
+}
+
+template <class T>
+void count_to_chars_pass() {
+  for (const T x : typed_amounts<T>()) {
+    benchmark::DoNotOptimize(std::to_chars(out.chars, out.chars + sizeof out.chars, x.count()).ptr);
+    benchmark::ClobberMemory();
+  }
+}
+
+template <class T>
+bool typed_agrees() {
+  for (const T x : typed_amounts<T>()) {
+    char text[money::chars_room<T>];
+    if (std::string(text, to_chars(text, text + sizeof text, x).ptr) !=
+        money::decimal_text(x.count(), T::scale, 0, T::aft, 0))
+      return false;
+  }
+  return true;
+}
+
+void bm_money_text_layouts(benchmark::State& state) {
+  if (!typed_agrees<cents64>() || !typed_agrees<fine>() || !typed_agrees<hundreds>()) {
+    state.SkipWithError("to_chars disagrees with the run-time image");
+    return;
+  }
+  cb::interleaved run(
+      state,
+      {{"cents64_to_chars", [](void*) { typed_to_chars_pass<cents64>(); }, nullptr},
+       {"int64_to_chars", [](void*) { count_to_chars_pass<cents64>(); }, nullptr},
+       {"rounded_to_chars", [](void*) { typed_to_chars_pass<fine>(); }, nullptr},
+       {"rounded_count_to_chars", [](void*) { count_to_chars_pass<fine>(); }, nullptr},
+       {"hundreds_to_chars", [](void*) { typed_to_chars_pass<hundreds>(); }, nullptr},
+       {"hundreds_count_to_chars", [](void*) { count_to_chars_pass<hundreds>(); }, nullptr}},
+      static_cast<double>(amounts().size()));
+  run.run();
+  run.report();
+  cb::expect_no_allocation(state, run, {0, 1, 2, 3, 4, 5});
+}
+BENCHMARK(bm_money_text_layouts)->Name("money_text_layouts");
 
 // The {fmt} formatter of an amount in hundredths against {fmt}'s formatting of its count, the
 // int32, interleaved: "{}" against "{}", and "{:15.4}" against "{:15}", with a run-time format

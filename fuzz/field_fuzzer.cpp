@@ -23,8 +23,8 @@
 #include <coinfold/decimal/internal/generic_aux.h>
 #include <coinfold/runtime/exceptions.h>
 #include <coinfold/runtime/io_exceptions.h>
+#include <coinfold/text_io/internal/field_access.h>
 #include <coinfold/text_io/text_io.h>
-#include <coinfold/text_io/internal/text_io_take.h>
 #include "fuzz/fuzz_input.h"
 #include "fuzz/poison.h"
 

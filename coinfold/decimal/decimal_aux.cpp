@@ -17,12 +17,10 @@
 #include <coinfold/decimal/internal/generic_aux.h>
 #include <coinfold/decimal/internal/plain_field.h>
 #include <coinfold/runtime/exceptions.h>
-#include <coinfold/runtime/internal/file_services.h>
 #include <coinfold/runtime/internal/float_control.h>
 #include <coinfold/runtime/internal/out_of_memory.h>
 #include <coinfold/runtime/io_exceptions.h>
-#include <coinfold/text_io/internal/text_io_impl.h>
-#include <coinfold/text_io/internal/text_io_take.h>
+#include <coinfold/text_io/internal/field_access.h>
 
 namespace coinfold::decimal {
 
@@ -74,11 +72,11 @@ template <class Int, auto image_length>
 [[gnu::always_inline]] inline void put_image(text_io::text_afcb* file, Int item, int fore, int aft,
                                              int exp, std::int32_t scale) {
   const std::int64_t bound = layout{fore, aft, exp}.loose_bound(scale);
-  const text_io::impl::output_run run = text_io::impl::open_output_run(file, bound);
+  const text_io::output_run run = text_io::open_output_run(file, bound);
   if (run.begin != run.end) [[likely]] {
     int p = 0;
     set_image(item, run.begin, p, scale, fore, aft, exp);
-    text_io::impl::commit_output_run(file, static_cast<std::size_t>(p));
+    text_io::commit_output_run(file, static_cast<std::size_t>(p));
     return;
   }
   put_checked<Int, image_length>(file, item, fore, aft, exp, scale);

@@ -7,7 +7,7 @@
 #include <coinfold/conversions/characters.h>
 #include <coinfold/conversions/internal/plain_literal.h>
 #include <coinfold/decimal/internal/generic_aux.h>
-#include <coinfold/text_io/internal/text_io_take.h>
+#include <coinfold/text_io/internal/field_access.h>
 #include <coinfold/text_io/text_io.h>
 
 namespace coinfold::decimal {

@@ -3,11 +3,9 @@
 #include <climits>
 #include <cstdio>
 
-#include <coinfold/runtime/internal/file_services.h>
 #include <coinfold/runtime/io_exceptions.h>
 #include <coinfold/text_io/file_io.h>
-#include <coinfold/text_io/internal/text_io_impl.h>
-#include <coinfold/text_io/internal/text_io_take.h>
+#include <coinfold/text_io/internal/field_access.h>
 
 namespace coinfold::decimal {
 
@@ -61,7 +59,7 @@ bool load_run(field_reading& in, std::span<char> buf, int& ptr) {
 }  // namespace
 
 void check_on_one_line(text_afcb* file, long long length) {
-  text_io::impl::check_output(file);
+  text_io::check_output(file);
   if (file->line_length == 0) return;
   if (length > file->line_length)
     runtime::raise_exception_always(&runtime::layout_error, "a-tigeau:83");
@@ -69,8 +67,7 @@ void check_on_one_line(text_afcb* file, long long length) {
 }
 
 void put_item(text_afcb* file, std::string_view text) {
-  if (text_io::impl::lock_wanted(file)) [[unlikely]]
-    return text_io::impl::locked(put_item, file, text);
+  const text_io::field_lock lock(file);
   check_on_one_line(file, static_cast<long long>(text.size()));
   text_io::put(file, text);
 }

@@ -33,6 +33,7 @@
 #include <system_error>
 
 #include <coinfold/money/dollars.h>
+#include <coinfold/money/text_image.h>
 
 namespace coinfold::money {
 
@@ -78,18 +79,17 @@ template <class T>
 inline constexpr std::size_t chars_room = detail::image_room(detail::count_digits<typename T::rep>,
                                                              T::scale, 0, T::aft, 0);
 
+// The image is measured from the count's digits and written in place, or
+// not at all when it does not fit.
 template <class R, int S, R F, R L, int Fo, int A>
 std::to_chars_result to_chars(char* first, char* last,
                               basic_fixed_decimal<R, S, F, L, Fo, A> x) noexcept {
-  constexpr std::size_t size = chars_room<basic_fixed_decimal<R, S, F, L, Fo, A>>;
-  constexpr auto room = static_cast<std::ptrdiff_t>(size);
-  // A buffer with room for every value takes the image in place.
-  if (last - first >= room)
-    return {first + detail::write_image(x.count(), S, 0, A, 0, first), std::errc{}};
-  char image[size];
-  const int n = detail::write_image(x.count(), S, 0, A, 0, image);
-  if (last - first < n) return {last, std::errc::value_too_large};
-  for (int i = 0; i < n; ++i) first[i] = image[i];
+  using image = detail::type_image<R, S, 0, A, (F < 0)>;
+  const auto u = image::magnitude(x.count());
+  const bool minus = x.count() < 0;
+  const std::size_t n = image::length(u, minus);
+  if (static_cast<std::size_t>(last - first) < n) return {last, std::errc::value_too_large};
+  image::write(u, minus, first, n);
   return {first + n, std::errc{}};
 }
 

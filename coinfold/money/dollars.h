@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <new>
 #include <source_location>
 #include <span>
 #include <string>
@@ -18,6 +19,7 @@
 #include <utility>
 #include <version>
 
+#include <coinfold/money/text_image.h>
 #include <coinfold/runtime/failure.h>
 
 namespace coinfold::money {
@@ -652,10 +654,27 @@ std::size_t decimal_text(std::span<char> to, std::int64_t count, int scale, int 
                          int exp);
 
 // The text of a value in its type's own layout: Fore and Aft of the type,
-// no exponent ("   3000.00" for dollars).
+// no exponent ("   3000.00" for dollars). The string is made once with the
+// image's length and the image written into it; a money text is short
+// enough to stay inside the string, off the heap. No memory for a longer
+// one is storage_error "out of memory for an image".
 template <class R, int S, R F, R L, int Fo, int A>
 std::string to_string(basic_fixed_decimal<R, S, F, L, Fo, A> x) {
-  return decimal_text(x.count(), S, Fo, A, 0);
+  using image = detail::type_image<R, S, Fo, A, (F < 0)>;
+  const auto u = image::magnitude(x.count());
+  const bool minus = x.count() < 0;
+  const std::size_t n = image::length(u, minus);
+  std::string s;
+  bool held = true;
+  try {
+    s.assign(n, ' ');
+  } catch (const std::bad_alloc&) {
+    held = false;
+  }
+  // Raised once the std::bad_alloc is gone, so that what it held is free.
+  if (!held) runtime::raise_exception_always(&runtime::storage_error, "out of memory for an image");
+  image::template write<true>(u, minus, s.data(), n);
+  return s;
 }
 
 // The text of a value with the layout given: fore characters at least

@@ -1,14 +1,16 @@
-// {fmt} formatting of rates, unconstrained values and exact products, with
-// the field format of an amount (field_format.h): "{:>10}" of
-// rate<5>::percent("8.875") gives "   0.08875", "{:.2}" of a product of
-// Scale 7 rounds its image to two places, half away from zero. This header
-// needs {fmt}; the coinfold libraries do not.
+// {fmt} formatting of rates, unconstrained values, exact products and
+// amounts of a currency, with the field format of an amount
+// (field_format.h): "{:>10}" of rate<5>::percent("8.875") gives
+// "   0.08875", "{:.2}" of a product of Scale 7 rounds its image to two
+// places, half away from zero. This header needs {fmt}; the coinfold
+// libraries do not.
 #pragma once
 
 #include <fmt/format.h>
 
 #include <cstdint>
 
+#include <coinfold/money/amount.h>
 #include <coinfold/money/field_format.h>
 #include <coinfold/money/fmt.h>
 #include <coinfold/money/product.h>
@@ -88,5 +90,24 @@ struct fmt::formatter<coinfold::money::wide_decimal<S, B>> {
     if (x.count() >= 0 && layout.sign != '-') image[n++] = layout.sign;
     n += m::detail::write_wide_image(x.count(), S, aft, layout.exp, image + n);
     return layout.pad(image, n, ctx.out());
+  }
+};
+
+// A value of a currency formats as its value: "{:>10}" of
+// amount<"USD">::literal("19.95") gives "     19.95".
+template <coinfold::money::currency_code C>
+struct fmt::formatter<coinfold::money::amount<C>>
+    : fmt::formatter<typename coinfold::money::amount<C>::value_type> {
+  template <class FormatContext>
+  auto format(coinfold::money::amount<C> x, FormatContext& ctx) const -> decltype(ctx.out()) {
+    return fmt::formatter<typename coinfold::money::amount<C>::value_type>::format(x.value(), ctx);
+  }
+};
+template <coinfold::money::currency_code C, class V>
+struct fmt::formatter<coinfold::money::currency_value<C, V>> : fmt::formatter<V> {
+  template <class FormatContext>
+  auto format(coinfold::money::currency_value<C, V> x, FormatContext& ctx) const
+      -> decltype(ctx.out()) {
+    return fmt::formatter<V>::format(x.value(), ctx);
   }
 };

@@ -22,6 +22,7 @@
 
 #include <coinfold/money/chars.h>
 #include <coinfold/money/dollars.h>
+#include <coinfold/money/text_image.h>
 
 namespace coinfold::money {
 
@@ -42,11 +43,15 @@ std::ptrdiff_t get_amount_run(std::istream& is, char* text);
 
 template <class R, int S, R F, R L, int Fo, int A>
 std::ostream& operator<<(std::ostream& os, basic_fixed_decimal<R, S, F, L, Fo, A> x) {
+  using image = detail::type_image<R, S, 0, A, (F < 0)>;
   char text[1 + chars_room<basic_fixed_decimal<R, S, F, L, Fo, A>>];
-  char* p = text;
-  if (x.count() >= 0 && (os.flags() & std::ios_base::showpos)) *p++ = '+';
-  p = to_chars(p, text + sizeof text, x).ptr;
-  return detail::put_padded(os, text, static_cast<std::size_t>(p - text));
+  const auto u = image::magnitude(x.count());
+  const bool minus = x.count() < 0;
+  const std::size_t n = image::length(u, minus);
+  const bool plus = !minus && (os.flags() & std::ios_base::showpos);
+  text[0] = '+';
+  image::write(u, minus, text + 1, n);
+  return plus ? detail::put_padded(os, text, n + 1) : detail::put_padded(os, text + 1, n);
 }
 
 template <class R, int S, R F, R L, int Fo, int A>

@@ -29,7 +29,7 @@ int handler_installed = 0;
 bool units_initialized = false;
 
 using unit_initialization = void (*)();
-constinit unit_initialization unit_initializations[static_cast<int>(unit_slot::count)] = {};
+constinit unit_initialization unit_initializations[static_cast<int>(library_units::count)] = {};
 
 // A fault that may not unwind, unhandled: reported where it happened.
 COINFOLD_IN_PLACE void report_in_place() noexcept {
@@ -163,12 +163,12 @@ void moxinit() {
   initialize_exception_table();
   initialize_io_exceptions();
   detail::arm_shutdown();
-  for (auto initialize_unit : unit_initializations)
-    if (initialize_unit) initialize_unit();
+  for (auto initialize_units : unit_initializations)
+    if (initialize_units) initialize_units();
 }
 
-void register_unit_initialization(unit_slot slot, void (*initialize_unit)()) noexcept {
-  unit_initializations[static_cast<int>(slot)] = initialize_unit;
+void register_unit_initialization(library_units library, void (*initialize_units)()) noexcept {
+  unit_initializations[static_cast<int>(library)] = initialize_units;
 }
 
 int arg_count() noexcept {

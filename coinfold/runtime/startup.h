@@ -39,12 +39,13 @@ requires(!std::is_convertible_v<Main, void (*)()> &&
 // is in shutdown.h.
 void moxinit();
 
-// Units above the run time hook their initialisation into moxinit, which
-// runs the slots in their order, after its own units: a unit takes a slot
-// after those of the units it needs. Registering twice replaces the earlier
-// procedure.
-enum class unit_slot { first, second, third, count };
-void register_unit_initialization(unit_slot slot, void (*initialize_unit)()) noexcept;
+// The libraries above the run time hook the initialisation of their units
+// into moxinit, which runs it after the run time's own units, one library
+// after another in the order of their layers (the order of library_units).
+// Each library registers once and runs its units in its own order.
+// Registering twice replaces the earlier procedure.
+enum class library_units { text_io, count };
+void register_unit_initialization(library_units library, void (*initialize_units)()) noexcept;
 
 // Command line and environment. An index outside
 // 0 .. count - 1 raises constraint_error (index check).

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include <coinfold/runtime/startup.h>
+#include <coinfold/text_io/internal/text_io_impl.h>
 
 namespace coinfold::text_io {
 
@@ -17,17 +18,24 @@ class afcb_collection final : public runtime::finalizable {
 
 afcb_collection collection;
 
-void initialize_unit() {
-  runtime::register_for_shutdown(collection, runtime::final_link::single);
+// The library's one registration: its units in their order.
+void initialize_units() {
+  impl::initialize_file_control_block_unit();
+  impl::initialize_file_io_unit();
+  impl::initialize_text_io_unit();
 }
 
 struct registration {
   registration() noexcept {
-    runtime::register_unit_initialization(runtime::unit_slot::first, initialize_unit);
+    runtime::register_unit_initialization(runtime::library_units::text_io, initialize_units);
   }
 } const registered;
 
 }  // namespace
+
+void impl::initialize_file_control_block_unit() {
+  runtime::register_for_shutdown(collection, runtime::final_link::single);
+}
 
 const char* new_stored_string(std::string_view s) {
   char* p = new char[s.size() + 1];

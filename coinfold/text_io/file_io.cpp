@@ -11,6 +11,7 @@
 #include <coinfold/runtime/internal/system_lock.h>
 #include <coinfold/runtime/io_exceptions.h>
 #include <coinfold/runtime/startup.h>
+#include <coinfold/text_io/internal/text_io_impl.h>
 
 namespace coinfold::text_io {
 
@@ -53,12 +54,6 @@ file_io_clean_up_type file_io_clean_up_object;
 void initialize_unit() {
   runtime::register_for_shutdown(file_io_clean_up_object, runtime::final_link::single);
 }
-
-struct registration {
-  registration() noexcept {
-    runtime::register_unit_initialization(runtime::unit_slot::second, initialize_unit);
-  }
-} const registered;
 
 std::string_view stored(const char* s, std::size_t length) noexcept {
   return length == 0 ? std::string_view{} : std::string_view{s, length - 1};
@@ -169,6 +164,12 @@ std::FILE* shared_stream(const char* full_name, std::size_t length, shared_statu
 }
 
 }  // namespace
+
+// The unit's part of the library's one registration: the clean-up of the temporary files at
+// shutdown.
+void impl::initialize_file_io_unit() {
+  initialize_unit();
+}
 
 void check_file_open(const afcb* file) {
   if (!file) raise(runtime::status_error, "s-fileio:163");

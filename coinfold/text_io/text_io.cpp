@@ -99,13 +99,12 @@ void initialize_unit() {
   make_unbuffered(standard_err);
 }
 
-struct registration {
-  registration() noexcept {
-    runtime::register_unit_initialization(runtime::unit_slot::third, initialize_unit);
-  }
-} const registered;
-
 }  // namespace
+
+// The unit's part of the library's one registration: the standard files and the current files.
+void impl::initialize_text_io_unit() {
+  initialize_unit();
+}
 
 text_afcb* standard_in = &standard_in_afcb;
 text_afcb* standard_out = &standard_out_afcb;

@@ -14,8 +14,8 @@
 #include <coinfold/decimal/internal/generic_aux.h>
 #include <coinfold/runtime/exceptions.h>
 #include <coinfold/runtime/io_exceptions.h>
+#include <coinfold/text_io/internal/field_access.h>
 #include <coinfold/text_io/text_io.h>
-#include <coinfold/text_io/internal/text_io_take.h>
 #include "tests/support/allocation_count.h"
 #include "tests/support/failure.h"
 #include "tests/support/input_file.h"

@@ -91,7 +91,9 @@ check_case(coinfold/money/dollars.cpp "#include <coinfold/extra/extra.h>"
 # the includer.
 check_case(coinfold/decimal/decimal_aux.cpp "#include <coinfold/runtime/internal/system_lock.h>"
            "coinfold/decimal/decimal_aux.cpp includes <coinfold/runtime/internal/system_lock.h>, internal to runtime and not shared with decimal")
-check_case(coinfold/decimal/float_aux.cpp "#include <coinfold/text_io/internal/text_io_impl.h>" "")
+check_case(coinfold/decimal/float_aux.cpp "#include <coinfold/text_io/internal/field_access.h>" "")
+check_case(coinfold/decimal/float_aux.cpp "#include <coinfold/text_io/internal/text_io_impl.h>"
+           "coinfold/decimal/float_aux.cpp includes <coinfold/text_io/internal/text_io_impl.h>, internal to text_io and not shared with decimal")
 check_case(coinfold/money/chars.cpp "#include <coinfold/conversions/internal/val_dec.h>"
            "coinfold/money/chars.cpp includes <coinfold/conversions/internal/val_dec.h>, internal to conversions and not shared with money")
 # What is installed, the facade and the program include no internal header,

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include <coinfold/conversions/internal/plain_literal.h>
-#include <coinfold/text_io/internal/text_io_take.h>
+#include <coinfold/text_io/internal/field_access.h>
 #include <coinfold/text_io/text_io.h>
 
 namespace coinfold::decimal {

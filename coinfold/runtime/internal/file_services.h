@@ -40,6 +40,11 @@ using platform::shows_read_ahead;
 using platform::skip_buffered;
 using platform::stream_read_pointers;
 
+// The lock of a stream, which nests: held across the calls of one operation
+// on a stream that threads share, so that the operation reaches it whole.
+using platform::lock_stream;
+using platform::unlock_stream;
+
 using platform::buffered_output;
 using platform::commit_buffered_output;
 using platform::output_window;

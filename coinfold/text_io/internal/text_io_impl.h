@@ -17,11 +17,11 @@ class standard_file_lock {
   explicit standard_file_lock(const text_afcb* file) noexcept
       : stream_(file && file->is_system_file ? file->stream : nullptr) {
     if (stream_) [[unlikely]]
-      runtime::platform::lock_stream(stream_);
+      runtime::host::lock_stream(stream_);
   }
   ~standard_file_lock() {
     if (stream_) [[unlikely]]
-      runtime::platform::unlock_stream(stream_);
+      runtime::host::unlock_stream(stream_);
   }
   standard_file_lock(const standard_file_lock&) = delete;
   standard_file_lock& operator=(const standard_file_lock&) = delete;
@@ -57,6 +57,13 @@ template <class... Args>
   } const held(file);
   operation(file, args...);
 }
+
+// The initialisation of each unit of the library, which its one registration
+// (file_control_block.cpp) runs at start-up in this order: the chain of
+// control blocks, the clean-up of the temporary files, the standard files.
+void initialize_file_control_block_unit();
+void initialize_file_io_unit();
+void initialize_text_io_unit();
 
 [[noreturn]] void raise(runtime::exception_data& id, const char* message);
 // status_error for a null handle, mode_error for an input file.

@@ -22,7 +22,9 @@
 #include <vector>
 
 #include <coinfold/money/allocate.h>
+#include <coinfold/money/amount.h>
 #include <coinfold/money/dollars.h>
+#include <coinfold/money/exchange.h>
 #include <coinfold/money/product.h>
 #include <coinfold/money/rate.h>
 #include <coinfold/runtime/exceptions.h>
@@ -132,6 +134,24 @@ void mul(int n) {
         outcome([&] { return static_cast<wide>(money::multiply<To>(a, r, modes[m]).count()); });
     std::printf("mul %s %s %d %s %d", mode_names[m], text(a.count()).c_str(), A::scale,
                 text(r.count()).c_str(), R);
+    print_to<To>();
+    std::printf(" %s\n", got.c_str());
+  }
+}
+
+// Conversions between currencies, written as the products they are.
+template <money::currency_code F, money::currency_code T, int R>
+void convert(int n) {
+  using A = money::amount<F>;
+  using To = money::amount<T>;
+  for (int i = 0; i < n; ++i) {
+    const auto a = A::from_count(pick(A::first, A::last));
+    const auto fx = money::exchange_rate<F, T, R>(pick_rate<R>());
+    const int m = static_cast<int>(gen() % 5);
+    const std::string got =
+        outcome([&] { return static_cast<wide>(money::convert(a, fx, modes[m]).count()); });
+    std::printf("mul %s %s %d %s %d", mode_names[m], text(a.count()).c_str(), A::scale,
+                text(fx.count()).c_str(), R);
     print_to<To>();
     std::printf(" %s\n", got.c_str());
   }
@@ -253,6 +273,10 @@ int main(int argc, char** argv) {
   ratio<money::dollars, 4>(n);
   ratio<money::cents64, 18>(n);
   ratio<money::cents64, 0>(n);
+  convert<"USD", "EUR", 4>(n);
+  convert<"USD", "JPY", 3>(n);
+  convert<"JPY", "KWD", 9>(n);
+  convert<"BHD", "CLF", 18>(n / 2);
   split<money::dollars>(n);
   split<money::cents64>(n);
 }

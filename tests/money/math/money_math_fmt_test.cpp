@@ -37,6 +37,10 @@ TEST(MathFormat, TakesTheFieldFormatOfAnAmount) {
        fmt::format("{:08}",
                    money::divide(cents64::literal("-1.00"), 3, money::rounding::half_even)),
        "-0000.33"},
+      {"dollars", fmt::format("{:>8}", money::amount<"USD">::literal("19.95")), "   19.95"},
+      {"a product in euros",
+       fmt::format("{:.2}", money::amount<"EUR">::literal("1234.56") * rate<4>::literal("0.8937")),
+       "1103.33"},
       {"the widest product",
        fmt::format("{}", money::wide_decimal<2>::from_count(
                              std::numeric_limits<money::detail::wide>::min())),

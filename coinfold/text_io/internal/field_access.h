@@ -1,4 +1,9 @@
-// Field input's take of characters straight from the stream's buffer.
+// What the field input and output of the decimal library use of a text file:
+// the take of a field's characters one at a time (take, peek, give back) by
+// a reading that can be undone, the take of a whole field from the stream's
+// buffer, the steps of the counters over what was read, and the output run
+// of a field laid out in the stream's buffer. The field library reaches the
+// file through this header alone, never through the stream itself.
 #pragma once
 
 #include <cstddef>
@@ -6,8 +11,8 @@
 #include <string_view>
 
 #include <coinfold/runtime/internal/file_services.h>
-#include <coinfold/text_io/text_io.h>
 #include <coinfold/text_io/internal/text_io_impl.h>
+#include <coinfold/text_io/text_io.h>
 
 namespace coinfold::text_io {
 
@@ -181,9 +186,39 @@ class field_reading {
 // change. False when the stream does not take it.
 bool push_back(text_afcb* file, int ch) noexcept;
 
-// Gives back to the file the ordinary character (no terminator) that get has
-// just given: it is pushed back onto the stream and the column steps back
-// over it. False, with nothing changed, when the stream does not take it.
-bool give_back(text_afcb* file, char ch);
+// Field output: the checks of an output file and the run of a field laid
+// out in the stream's buffer itself.
+using impl::check_output;
+using impl::commit_output_run;
+using impl::open_output_run;
+using impl::output_run;
+
+// Holds a standard file's lock while it lives, when the calling thread does
+// not hold it already, so that a field reaches the file whole and its
+// counters change in one step for every other thread; the text operations
+// that the field calls find the lock theirs. Any other file takes nothing.
+class field_lock {
+ public:
+  explicit field_lock(const text_afcb* file) noexcept
+      : file_(impl::lock_wanted(file) ? file : nullptr) {
+    if (file_) [[unlikely]] {
+      runtime::host::lock_stream(file_->stream);
+      outer_ = impl::locked_standard_file;
+      impl::locked_standard_file = file_;
+    }
+  }
+  ~field_lock() {
+    if (file_) [[unlikely]] {
+      impl::locked_standard_file = outer_;
+      runtime::host::unlock_stream(file_->stream);
+    }
+  }
+  field_lock(const field_lock&) = delete;
+  field_lock& operator=(const field_lock&) = delete;
+
+ private:
+  const text_afcb* file_;
+  const text_afcb* outer_ = nullptr;
+};
 
 }  // namespace coinfold::text_io

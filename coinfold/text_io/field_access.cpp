@@ -1,4 +1,4 @@
-#include <coinfold/text_io/internal/text_io_take.h>
+#include <coinfold/text_io/internal/field_access.h>
 
 #include <new>
 
@@ -59,12 +59,6 @@ void field_reading::undo() noexcept {
 
 bool push_back(text_afcb* file, int ch) noexcept {
   return host::unget_byte(ch, file->stream) != EOF;
-}
-
-bool give_back(text_afcb* file, char ch) {
-  if (host::unget_byte(static_cast<unsigned char>(ch), file->stream) == EOF) return false;
-  --file->col;
-  return true;
 }
 
 }  // namespace coinfold::text_io
