@@ -136,6 +136,13 @@ ROWS = [
      False),
     ("postgres_bench", "BM_postgres_amounts/iterations:6", "binary", "float8", "binary_per_float8",
      "the same", "a float8 column through the double's text", None, False),
+    ("math_bench", "multiply", "multiply", "by_hand", "multiply_per_by_hand",
+     "`multiply<dollars>(amount, rate<5>, half_even)`: exact, rounded once, range-checked",
+     "the same by hand on `__int128` counts", 1 / 1.1, False),
+    ("math_bench", "multiply", "multiply", "long_double", "multiply_per_long_double",
+     "the same", "`long double` with `llrint` (exact on these inputs; on cents64 amounts to "
+     "10^15 inexact on the share `long_double_wrong_large` of 4096)",
+     None, False),
 ]
 
 # The whole programs: (result file, what, peer text, target).

@@ -11,7 +11,7 @@ cmake --preset bench >/dev/null
 cmake --build --preset bench ${BENCH_JOBS:+-j "$BENCH_JOBS"} >/dev/null
 rm -rf "$out"
 mkdir -p "$out"
-for b in image_bench scan_bench soft_scan_bench output_bench input_bench field_input_bench accumulate_bench postgres_bench; do
+for b in image_bench scan_bench soft_scan_bench output_bench input_bench field_input_bench accumulate_bench postgres_bench math_bench; do
   echo "== $b"
   build/bench/bench/$b --benchmark_min_time="${BENCH_MIN_TIME:-0.5}" \
     --benchmark_out="$out/$b.json" --benchmark_out_format=json

@@ -7,11 +7,12 @@
 #include <type_traits>
 
 #include <coinfold/conversions/characters.h>
+#include <coinfold/conversions/internal/decimal_image.h>
 #include <coinfold/conversions/internal/img_dec.h>
 #include <coinfold/conversions/internal/img_lld.h>
 #include <coinfold/conversions/internal/plain_literal.h>
-#include <coinfold/conversions/internal/val_dec.h>
-#include <coinfold/conversions/internal/val_lld.h>
+#include <coinfold/conversions/internal/val_scaled.h>
+#include <coinfold/conversions/layout.h>
 #include <coinfold/runtime/exceptions.h>
 #include <coinfold/runtime/io_exceptions.h>
 
@@ -19,34 +20,55 @@ namespace coinfold::decimal {
 
 namespace {
 
-template <class Int, auto image_length, auto set_image>
-void puts_image(std::span<char> to, Int item, int aft, int exp, std::int32_t scale,
-                const char* no_room, const char* too_long) {
+// The units that name the failures of each width.
+template <std::signed_integral Int>
+struct string_units;
+template <>
+struct string_units<std::int32_t> {
+  static constexpr const char* no_room = "a-tideau:211";
+  static constexpr const char* too_long = "a-tideau:217";
+  static constexpr const char* bad = "a-tideau:121";
+};
+template <>
+struct string_units<std::int64_t> {
+  static constexpr const char* no_room = "a-tideau:246";
+  static constexpr const char* too_long = "a-tideau:252";
+  static constexpr const char* bad = "a-tideau:145";
+};
+
+}  // namespace
+
+template <std::signed_integral Int>
+void puts_general(std::span<char> to, Int item, int aft, int exp, std::int32_t scale) {
+  using units = string_units<Int>;
   const auto length = static_cast<long long>(to.size());
-  const long long a = layout{0, aft, exp}.digits_after();
+  layout l{0, aft, exp};
+  const long long a = l.digits_after();
   const long long fore = exp > 0 ? length - a - exp - 2 : length - a - 1;
-  if (fore < 1) runtime::raise_exception_always(&runtime::layout_error, no_room);
-  if constexpr (std::is_same_v<Int, std::int32_t>) {
+  if (fore < 1) runtime::raise_exception_always(&runtime::layout_error, units::no_room);
+  if constexpr (sizeof(Int) == 4) {
     // The plain form at Scale 0 .. 9 finds whether the image fits as it lays it out: it does
     // when the integer part and the sign fit in fore.
     if (exp <= 0 && scale >= 0 && scale <= 9 && fore <= INT_MAX) {
       int p = 0;
       if (!set_image_decimal_within(item, to.data(), p, scale, static_cast<int>(fore), aft))
-        runtime::raise_exception_always(&runtime::layout_error, too_long);
+        runtime::raise_exception_always(&runtime::layout_error, units::too_long);
       return;
     }
   }
   // The length is known before anything is written, from the value's digit count and the
   // layout, so the image is laid out once, straight into the target, and a failure leaves the
   // target as it was.
-  if (fore > INT_MAX || image_length(item, scale, static_cast<int>(fore), aft, exp) > length)
-    runtime::raise_exception_always(&runtime::layout_error, too_long);
+  if (fore > INT_MAX) runtime::raise_exception_always(&runtime::layout_error, units::too_long);
+  l.fore = static_cast<int>(fore);
+  if (image_length(item, scale, l) > length)
+    runtime::raise_exception_always(&runtime::layout_error, units::too_long);
   int p = 0;
-  set_image(item, to.data(), p, scale, static_cast<int>(fore), aft, exp);
+  set_image(item, to.data(), p, scale, l);
 }
 
-template <class Int, auto scan>
-Int gets_field(std::string_view from, int& last, std::int32_t scale, const char* bad) {
+template <std::signed_integral Int>
+Int gets_decimal(std::string_view from, int& last, std::int32_t scale) {
   // A plain numeral at the start is read here, as the scan would read it.
   if (!from.empty() && !is_blank(static_cast<unsigned char>(from[0])) &&
       from.size() <= static_cast<std::size_t>(INT_MAX)) [[likely]] {
@@ -63,17 +85,20 @@ Int gets_field(std::string_view from, int& last, std::int32_t scale, const char*
   int pos = !from.empty() && !is_blank(static_cast<unsigned char>(from[0])) ? 0 : string_skip(from);
   Int item;
   try {
-    item = scan(from, pos, max, scale);
+    item = scan_scaled<Int>(from, pos, max, scale);
   } catch (const runtime::failure& f) {
     if (f.id() != &runtime::constraint_error) throw;
     last = pos - 1;
-    runtime::raise_exception_always(&runtime::data_error, bad);
+    runtime::raise_exception_always(&runtime::data_error, string_units<Int>::bad);
   }
   last = pos - 1;
   return item;
 }
 
-}  // namespace
+template void puts_general<std::int32_t>(std::span<char>, std::int32_t, int, int, std::int32_t);
+template void puts_general<std::int64_t>(std::span<char>, std::int64_t, int, int, std::int32_t);
+template std::int32_t gets_decimal<std::int32_t>(std::string_view, int&, std::int32_t);
+template std::int64_t gets_decimal<std::int64_t>(std::string_view, int&, std::int32_t);
 
 void field_range_check_failed(const char* file, int line) {
   // The unit: the file name without its folders and its extension.
@@ -97,24 +122,6 @@ int string_skip(std::string_view text) {
     }
   }
   runtime::raise_exception_always(&runtime::end_error, "a-tigeau:452");
-}
-
-std::int32_t gets_dec(std::string_view from, int& last, std::int32_t scale) {
-  return gets_field<std::int32_t, scan_decimal>(from, last, scale, "a-tideau:121");
-}
-
-std::int64_t gets_lld(std::string_view from, int& last, std::int32_t scale) {
-  return gets_field<std::int64_t, scan_long_long_decimal>(from, last, scale, "a-tideau:145");
-}
-
-void puts_dec_general(std::span<char> to, std::int32_t item, int aft, int exp, std::int32_t scale) {
-  puts_image<std::int32_t, image_length_decimal, set_image_decimal>(to, item, aft, exp, scale,
-                                                                    "a-tideau:211", "a-tideau:217");
-}
-
-void puts_lld(std::span<char> to, std::int64_t item, field aft, field exp, std::int32_t scale) {
-  puts_image<std::int64_t, image_length_long_long_decimal, set_image_long_long_decimal>(
-      to, item, aft, exp, scale, "a-tideau:246", "a-tideau:252");
 }
 
 }  // namespace coinfold::decimal

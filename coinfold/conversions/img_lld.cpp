@@ -1,7 +1,9 @@
 #include <coinfold/conversions/internal/img_lld.h>
 
-#include <coinfold/conversions/internal/img_dec.h>
-#include <coinfold/conversions/internal/img_lli.h>
+#include <coinfold/conversions/internal/image_length.h>
+#include <coinfold/conversions/internal/img_int.h>
+#include <coinfold/conversions/internal/layout_step.h>
+#include <coinfold/conversions/layout.h>
 
 namespace coinfold::decimal {
 
@@ -26,16 +28,6 @@ void set_image_long_long_decimal(std::int64_t v, char* s, int& p, int scale, int
                                  int exp) {
   digit_string g = digits_of(v);
   set_decimal_digits(g.d, g.n, s, p, scale, fore, aft, exp);
-}
-
-std::string image_long_long_decimal(std::int64_t v, int scale) {
-  int aft = scale > 1 ? scale : 1;
-  std::string s(static_cast<std::size_t>(image_length_long_long_decimal(v, scale, 1, aft, 0)) + 1,
-                ' ');
-  int p = 1;
-  set_image_long_long_decimal(v, s.data(), p, scale, 1, aft, 0);
-  if (s[1] == ' ' || s[1] == '-') s.erase(0, 1);
-  return s;
 }
 
 std::int64_t image_length_long_long_decimal(std::int64_t v, int scale, int fore, int aft,

@@ -1,6 +1,8 @@
 // The layout of a decimal image, Fore, Aft and Exp, and what follows from it alone: the places
-// written after the point and the bounds on the image's length. The image stages hand it on
-// whole, so that each derives nothing of its own.
+// written after the point and the bounds on the image's length. Each public edge builds it once
+// and the inline stages hand it on whole, so that each derives nothing of its own; the
+// out-of-line entries take the three ints, which arrive in three registers where the struct
+// would arrive packed in two, and build it at their entry.
 #pragma once
 
 #include <cstdint>

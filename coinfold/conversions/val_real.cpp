@@ -7,7 +7,6 @@
 
 #include <coinfold/conversions/characters.h>
 #include <coinfold/conversions/internal/exn_llf.h>
-#include <coinfold/conversions/internal/plain_literal.h>
 #include <coinfold/conversions/internal/val_util.h>
 #include <coinfold/conversions/powers_of_ten.h>
 #include <coinfold/runtime/exceptions.h>
@@ -95,7 +94,7 @@ int scan_digits(std::string_view s, int i, int& p, int max, numeral<F>& x) {
     }
     if (i > max) return i;
     if (s[i] == '_') {
-      i = scan_underscore(s, i, p, max, false);
+      i = scan_underscore_within(s, i, p, max, false);
     } else if (!is_digit(s[i])) {
       return i;
     }
@@ -141,7 +140,7 @@ int scan_based(std::string_view s, int i, int& p, int max, numeral<F>& x, F& bas
     }
     if (++i > max) runtime::rcheck_04(unit, 272);
     if (s[i] == '_') {
-      i = scan_underscore(s, i, p, max, true);
+      i = scan_underscore_within(s, i, p, max, true);
       continue;
     }
     if (s[i] == '.' && x.a == 0) {
@@ -190,11 +189,10 @@ bool is_digit_at(std::string_view s, int i, int max) {
 }  // namespace
 
 template <class F>
-F scan_real(std::string_view s, int& p, int max) {
+F scan_real_within(std::string_view s, int& p, int max) {
   runtime::reset_float_control();
-  max = bounded_max(s, max);
   int start;
-  const bool minus = scan_sign(s, p, max, start);
+  const bool minus = scan_sign_within(s, p, max, start);
   int i = p;
   p = start;
 
@@ -218,7 +216,7 @@ F scan_real(std::string_view s, int& p, int max) {
     p = i;
   }
 
-  x.k += scan_exponent(s, p, max, true);
+  x.k += scan_exponent_within(s, p, max, true);
   if (base == 10) {
     apply_power_of_ten(x.u, x.k);
   } else {
@@ -226,6 +224,11 @@ F scan_real(std::string_view s, int& p, int max) {
   }
   if (bad_base) runtime::rcheck_04(unit, 363);
   return minus ? -x.u : x.u;
+}
+
+template <class F>
+F scan_real(std::string_view s, int& p, int max) {
+  return scan_real_within<F>(s, p, bounded_max(s, max));
 }
 
 template <class F>
@@ -253,75 +256,17 @@ F scale_by_ten(F v, std::int32_t scale) {
 
 #if defined(COINFOLD_HOST_X87)
 template long double scan_real<long double>(std::string_view, int&, int);
+template long double scan_real_within<long double>(std::string_view, int&, int);
 template long double value_real<long double>(std::string_view);
 long double scaled_value(long double v, std::int32_t scale) {
   return scale_by_ten(v, scale);
 }
 #endif
 template soft_extended scan_real<soft_extended>(std::string_view, int&, int);
+template soft_extended scan_real_within<soft_extended>(std::string_view, int&, int);
 template soft_extended value_real<soft_extended>(std::string_view);
 soft_extended scaled_value(soft_extended v, std::int32_t scale) {
   return scale_by_ten(v, scale);
 }
-
-namespace plain {
-
-// Below 2^64 the digits accumulate exactly in scan_real, so u is the whole
-// number n of the digits and the division by 10^places and the product by
-// 10^scale round once each: relative errors of 2^-64 that move a result T of
-// at most 2^60 by less than 1/8. Adding H then stays within (T, T + 1) (or
-// (-T - 1, -T)), so the truncation gives back exactly T.
-plain_numeral read_plain_numeral_loop(const char* first, const char* last,
-                                      std::int32_t scale) noexcept {
-  constexpr plain_numeral refused{0, 0, numeral_outcome::refused, 0, false, false};
-  if (scale < 0 || scale > max_scale) return refused;
-  // A numeral that runs to a limit of the length is refused there.
-  const bool cut = static_cast<std::uint64_t>(last - first) > UINT32_MAX;
-  if (cut) last = first + UINT32_MAX;
-  const char* i = first;
-  const bool minus = i != last && *i == '-';
-  if (i != last && (minus || *i == '+')) ++i;
-
-  std::uint64_t n = 0;
-  int digits = 0;
-  for (; i != last && is_digit(*i); ++i, ++digits) {
-    if (n > factor_bound.v[1]) return refused;
-    n = n * 10 + static_cast<unsigned>(*i - '0');
-  }
-  const int whole = digits;
-  const char* point = nullptr;
-  int places = 0;  // digits after the point, trailing zeros not counted
-  if (i != last && *i == '.') {
-    point = i;
-    int zeros = 0;
-    for (++i; i != last && is_digit(*i); ++i, ++digits) {
-      if (*i == '0') {
-        ++zeros;
-        continue;
-      }
-      if (zeros >= scale - places) return refused;
-      places += zeros + 1;
-      if (n > factor_bound.v[zeros + 1]) return refused;
-      n = n * powers_of_ten[zeros + 1] + static_cast<unsigned>(*i - '0');
-      zeros = 0;
-    }
-  }
-  if (digits == 0) return refused;
-  if (i != last) {
-    const char c = *i;
-    if (c == '_' || c == '#' || c == ':' || c == 'E' || c == 'e') return refused;
-  }
-
-  if (n > factor_bound.v[scale - places] || (cut && i == last)) return refused;
-  const auto t = static_cast<std::int64_t>(n * powers_of_ten[scale - places]);
-  return {minus ? -t : t,
-          static_cast<std::uint32_t>(i - first),
-          i == last ? numeral_outcome::at_end : numeral_outcome::read,
-          point != nullptr ? places_read(i - point - 1) : std::uint8_t{0},
-          point != nullptr,
-          whole != 0};
-}
-
-}  // namespace plain
 
 }  // namespace coinfold::decimal

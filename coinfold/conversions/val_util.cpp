@@ -12,7 +12,18 @@ constexpr const char* unit = "s-valuti";
 }  // namespace
 
 bool scan_sign(std::string_view s, int& p, int max, int& start) {
-  max = bounded_max(s, max);
+  return scan_sign_within(s, p, bounded_max(s, max), start);
+}
+
+int scan_exponent(std::string_view s, int& p, int max, bool real) {
+  return scan_exponent_within(s, p, bounded_max(s, max), real);
+}
+
+int scan_underscore(std::string_view s, int j, int& p, int max, bool ext) {
+  return scan_underscore_within(s, j, p, bounded_max(s, max), ext);
+}
+
+bool scan_sign_within(std::string_view s, int& p, int max, int& start) {
   if (p < 0 || p > max) runtime::rcheck_04(unit, 224);
   int i = p;
   while (s[i] == ' ') {
@@ -33,8 +44,7 @@ bool scan_sign(std::string_view s, int& p, int max, int& start) {
   return minus;
 }
 
-int scan_exponent(std::string_view s, int& p, int max, bool real) {
-  max = bounded_max(s, max);
+int scan_exponent_within(std::string_view s, int& p, int max, bool real) {
   if (p < 0 || p >= max || (s[p] != 'E' && s[p] != 'e')) return 0;
   int i = p + 1;
   bool minus = false;
@@ -52,7 +62,7 @@ int scan_exponent(std::string_view s, int& p, int max, bool real) {
     if (x <= 214748363) x = x * 10 + (s[i] - '0');
     if (++i > max) break;
     if (s[i] == '_') {
-      i = scan_underscore(s, i, p, max, false);
+      i = scan_underscore_within(s, i, p, max, false);
     } else if (!is_digit(s[i])) {
       break;
     }
@@ -61,8 +71,7 @@ int scan_exponent(std::string_view s, int& p, int max, bool real) {
   return minus ? -x : x;
 }
 
-int scan_underscore(std::string_view s, int j, int& p, int max, bool ext) {
-  max = bounded_max(s, max);
+int scan_underscore_within(std::string_view s, int j, int& p, int max, bool ext) {
   ++j;
   if (j < 0 || j > max) {
     p = j;

@@ -7,11 +7,11 @@
 #include <string_view>
 #include <type_traits>
 
+#include <coinfold/conversions/internal/decimal_image.h>
 #include <coinfold/conversions/internal/img_dec.h>
 #include <coinfold/conversions/internal/img_lld.h>
 #include <coinfold/conversions/internal/plain_literal.h>
-#include <coinfold/conversions/internal/val_dec.h>
-#include <coinfold/conversions/internal/val_lld.h>
+#include <coinfold/conversions/internal/val_scaled.h>
 #include <coinfold/conversions/layout.h>
 #include <coinfold/decimal/internal/float_aux.h>
 #include <coinfold/decimal/internal/generic_aux.h>
@@ -31,55 +31,29 @@ namespace {
 // adds zeros, the longest exponent form 255 + 1 + 255 + 2 + 254.
 constexpr long long work_size = 768;
 
-// The image of a 32-bit item through the inline image path, the 64-bit image through its own
-// routine.
-[[gnu::always_inline]] inline void set_image(std::int32_t v, char* s, int& p, int scale, int fore,
-                                             int aft, int exp) {
-  set_image_decimal(v, s, p, scale, fore, aft, exp);
-}
-inline void set_image(std::int64_t v, char* s, int& p, int scale, int fore, int aft, int exp) {
-  set_image_long_long_decimal(v, s, p, scale, fore, aft, exp);
-}
-
 // The image laid out into a buffer on the stack and handed on as one field, through the field
 // checks, so that nothing reaches the file before they have passed: its length is known only
 // when it is written. Out of line, so that its buffer and its calls cost the path through the
 // stream's buffer nothing.
-template <class Int, auto image_length>
+// It takes the three ints, which arrive in three registers, and builds the layout at its entry.
+template <class Int>
 [[gnu::noinline]] void put_checked(text_io::text_afcb* file, Int item, int fore, int aft, int exp,
                                    std::int32_t scale) {
+  const layout l{fore, aft, exp};
   int p = 0;
-  if (layout{fore, aft, exp}.bound(scale) <= work_size) {
+  if (l.bound(scale) <= work_size) {
     char work[work_size];
-    set_image(item, work, p, scale, fore, aft, exp);
+    set_image(item, work, p, scale, l);
     put_item(file, std::string_view(work, static_cast<std::size_t>(p)));
     return;
   }
   // Only a Scale far below zero or a layout far beyond the field range gets here: the image
   // is written whole from a buffer of its own size.
-  const long long n = image_length(item, scale, fore, aft, exp);
+  const long long n = image_length(item, scale, l);
   std::string image = runtime::allocating(
       "out of memory for an image", [&] { return std::string(static_cast<std::size_t>(n), '\0'); });
-  set_image(item, image.data(), p, scale, fore, aft, exp);
+  set_image(item, image.data(), p, scale, l);
   put_item(file, image);
-}
-
-// On an open output file with unbounded lines that no other thread shares, where the column
-// has room for the longest image of the layout and so has the stream's buffer, a field has
-// nothing to check: the image is laid out in the buffer itself, as many putc calls would
-// store it. Any other field goes through the checks.
-template <class Int, auto image_length>
-[[gnu::always_inline]] inline void put_image(text_io::text_afcb* file, Int item, int fore, int aft,
-                                             int exp, std::int32_t scale) {
-  const std::int64_t bound = layout{fore, aft, exp}.loose_bound(scale);
-  const text_io::output_run run = text_io::open_output_run(file, bound);
-  if (run.begin != run.end) [[likely]] {
-    int p = 0;
-    set_image(item, run.begin, p, scale, fore, aft, exp);
-    text_io::commit_output_run(file, static_cast<std::size_t>(p));
-    return;
-  }
-  put_checked<Int, image_length>(file, item, fore, aft, exp, scale);
 }
 
 // Runs load, which takes one field through in. A read that fails on the way
@@ -96,8 +70,28 @@ template <class Load>
   }
 }
 
-template <class Int, auto scan>
-Int get_field(text_io::text_afcb* file, int width, std::int32_t scale) {
+}  // namespace
+
+// On an open output file with unbounded lines that no other thread shares, where the column
+// has room for the longest image of the layout and so has the stream's buffer, a field has
+// nothing to check: the image is laid out in the buffer itself, as many putc calls would
+// store it. Any other field goes through the checks.
+template <std::signed_integral Int>
+void put_decimal(text_io::text_afcb* file, Int item, int fore, int aft, int exp,
+                 std::int32_t scale) {
+  const layout l{fore, aft, exp};
+  const text_io::output_run run = text_io::open_output_run(file, l.loose_bound(scale));
+  if (run.begin != run.end) [[likely]] {
+    int p = 0;
+    set_image(item, run.begin, p, scale, l);
+    text_io::commit_output_run(file, static_cast<std::size_t>(p));
+    return;
+  }
+  put_checked<Int>(file, item, fore, aft, exp, scale);
+}
+
+template <std::signed_integral Int>
+Int get_decimal(text_io::text_afcb* file, int width, std::int32_t scale) {
   char buf[field_last];
   int stop = -1;
   int ptr = 0;
@@ -129,30 +123,17 @@ Int get_field(text_io::text_afcb* file, int width, std::int32_t scale) {
     if (stop >= field_last) runtime::raise_exception_always(&runtime::data_error, "a-tigeau:59");
   }
   const Int item =
-      scan(std::string_view(buf, static_cast<std::size_t>(stop + 1)), ptr, stop, scale);
+      scan_scaled<Int>(std::string_view(buf, static_cast<std::size_t>(stop + 1)), ptr, stop, scale);
   check_end_of_field(std::span<const char>(buf, static_cast<std::size_t>(stop + 1)), stop, ptr,
                      width);
   return item;
 }
 
-}  // namespace
-
-std::int32_t get_dec(text_io::text_afcb* file, field width, std::int32_t scale) {
-  return get_field<std::int32_t, scan_decimal>(file, width, scale);
-}
-
-std::int64_t get_lld(text_io::text_afcb* file, field width, std::int32_t scale) {
-  return get_field<std::int64_t, scan_long_long_decimal>(file, width, scale);
-}
-
-void put_dec(text_io::text_afcb* file, std::int32_t item, field fore, field aft, field exp,
-             std::int32_t scale) {
-  put_image<std::int32_t, image_length_decimal>(file, item, fore, aft, exp, scale);
-}
-
-void put_lld(text_io::text_afcb* file, std::int64_t item, field fore, field aft, field exp,
-             std::int32_t scale) {
-  put_image<std::int64_t, image_length_long_long_decimal>(file, item, fore, aft, exp, scale);
-}
+template void put_decimal<std::int32_t>(text_io::text_afcb*, std::int32_t, int, int, int,
+                                        std::int32_t);
+template void put_decimal<std::int64_t>(text_io::text_afcb*, std::int64_t, int, int, int,
+                                        std::int32_t);
+template std::int32_t get_decimal<std::int32_t>(text_io::text_afcb*, int, std::int32_t);
+template std::int64_t get_decimal<std::int64_t>(text_io::text_afcb*, int, std::int32_t);
 
 }  // namespace coinfold::decimal

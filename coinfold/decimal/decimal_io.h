@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include <coinfold/decimal/decimal_aux.h>
@@ -57,10 +58,7 @@ class decimal_io {
   // the call ("<unit>:<line> range check failed"), before anything is
   // written.
   void put(text_io::text_afcb* file, Num item, field fore, field aft, field exp) const {
-    if constexpr (wide)
-      put_lld(file, item.count(), fore, aft, exp, scale);
-    else
-      put_dec(file, item.count(), fore, aft, exp, scale);
+    put_decimal<count_type>(file, item.count(), fore, aft, exp, scale);
   }
   void put(text_io::text_afcb* file, Num item, field fore, field aft) const {
     put(file, item, fore, aft, default_exp);
@@ -88,10 +86,7 @@ class decimal_io {
 
   // Fills to, right-justified; Fore follows from its length.
   void put(std::span<char> to, Num item, field aft, field exp) const {
-    if constexpr (wide)
-      puts_lld(to, item.count(), aft, exp, scale);
-    else
-      puts_dec(to, item.count(), aft, exp, scale);
+    puts_decimal<count_type>(to, item.count(), aft, exp, scale);
   }
   void put(std::span<char> to, Num item, field aft) const { put(to, item, aft, default_exp); }
   void put(std::span<char> to, Num item) const { put(to, item, default_aft, default_exp); }
@@ -103,17 +98,8 @@ class decimal_io {
   // field or the file passes unchanged. A failed get leaves item as it was.
   void get(text_io::text_afcb* file, Num& item,
            field width = 0) const requires readable_decimal_fixed_point<Num> {
-    Num value = item;
-    try {
-      if constexpr (wide)
-        value = Num::from_count(get_lld(file, width, scale), {"a-tideio", 58});
-      else
-        value = Num::from_count(get_dec(file, width, scale), {"a-tideio", 58});
-    } catch (const runtime::failure& f) {
-      if (f.id() != &runtime::constraint_error) throw;
-      replace_constraint_error("a-tideio:62");
-    }
-    item = value;
+    item = read_checked([&] { return get_decimal<count_type>(file, width, scale); },
+                        {"a-tideio", 58}, "a-tideio:62");
   }
 
   // From the current input file.
@@ -132,23 +118,29 @@ class decimal_io {
   // last as they were.
   void get(std::string_view from, Num& item,
            int& last) const requires readable_decimal_fixed_point<Num> {
-    Num value = item;
     int l = last;
-    try {
-      if constexpr (wide)
-        value = Num::from_count(gets_lld(from, l, scale), {"a-tideio", 86});
-      else
-        value = Num::from_count(gets_dec(from, l, scale), {"a-tideio", 86});
-    } catch (const runtime::failure& f) {
-      if (f.id() != &runtime::constraint_error) throw;
-      replace_constraint_error("a-tideio:90");
-    }
-    item = value;
+    item = read_checked([&] { return gets_decimal<count_type>(from, l, scale); }, {"a-tideio", 86},
+                        "a-tideio:90");
     last = l;
   }
 
  private:
-  static constexpr bool wide = sizeof(std::declval<const Num&>().count()) > 4;
+  // The width the count is laid out and read at: 64 bits for a count wider than 32.
+  using count_type = std::conditional_t<(sizeof(std::declval<const Num&>().count()) > 4),
+                                        std::int64_t, std::int32_t>;
+
+  // The value of the count that read gives, range-checked at check. A constraint_error of the
+  // reading or of the check becomes data_error "<fails_at> instantiated at <instance>"; when
+  // anything fails, nothing is given back, so that the caller's item stays as it was.
+  template <class Read>
+  Num read_checked(Read read, store_site check, std::string_view fails_at) const {
+    try {
+      return Num::from_count(read(), {check.file, check.line});
+    } catch (const runtime::failure& f) {
+      if (f.id() != &runtime::constraint_error) throw;
+      replace_constraint_error(fails_at);
+    }
+  }
 
   // data_error "<where> instantiated at <instance>".
   [[noreturn]] void replace_constraint_error(std::string_view where) const {

@@ -15,7 +15,10 @@
 #include <string_view>
 #include <system_error>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
+#include <coinfold/money/allocate.h>
 #include <coinfold/money/chars.h>
 #include <coinfold/money/currency.h>
 #include <coinfold/money/dollars.h>
@@ -277,6 +280,37 @@ requires(same_currency<A, B>&& A::scale == B::scale &&
 
 template <currency_code C, class V>
 inline constexpr std::size_t chars_room<currency_value<C, V>> = chars_room<V>;
+
+namespace detail {
+template <currency_code C>
+std::vector<amount<C>> in_currency(const std::vector<typename amount<C>::value_type>& parts) {
+  std::vector<amount<C>> out;
+  out.reserve(parts.size());
+  for (const auto& p : parts) out.push_back(amount<C>(p));
+  return out;
+}
+}  // namespace detail
+
+// Allocation of an amount of a currency, by the rules of allocate.h: into n
+// parts, or by ratios with the leftover units in order from the first or to
+// the largest remainders.
+template <currency_code C>
+[[nodiscard]] std::vector<amount<C>> allocate(amount<C> total, std::int64_t n,
+                                              source_place where = source_place::current()) {
+  return detail::in_currency<C>(allocate(total.value(), n, where));
+}
+template <currency_code C, class Ratios>
+requires(!std::is_integral_v<Ratios>)
+    [[nodiscard]] std::vector<amount<C>> allocate(amount<C> total, const Ratios& ratios,
+                                                  source_place where = source_place::current()) {
+  return detail::in_currency<C>(allocate(total.value(), ratios, where));
+}
+template <currency_code C, class Ratios>
+[[nodiscard]] std::vector<amount<C>> allocate(amount<C> total, const Ratios& ratios,
+                                              largest_remainder_rule rule,
+                                              source_place where = source_place::current()) {
+  return detail::in_currency<C>(allocate(total.value(), ratios, rule, where));
+}
 
 // The text of a value of a currency is the text of its value, "19.95", but
 // for an amount of a currency without minor units, which has no point:

@@ -2,22 +2,16 @@
 
 #include <algorithm>
 
-#include <coinfold/conversions/characters.h>
 #include <coinfold/conversions/internal/img_dec.h>
 #include <coinfold/conversions/internal/img_lld.h>
 #include <coinfold/conversions/internal/plain_literal.h>
+#include <coinfold/conversions/numeral_reader.h>
 #include <coinfold/runtime/exceptions.h>
 #include <coinfold/runtime/io_exceptions.h>
 
 namespace coinfold::money::detail {
 
 namespace {
-
-// The first character of [p, end) that is not a digit, or end.
-const char* digits_end(const char* p, const char* end) noexcept {
-  while (p != end && decimal::is_digit(*p)) ++p;
-  return p;
-}
 
 // The first character of [p, end) that is not '0', or end.
 const char* first_not_zero(const char* p, const char* end) noexcept {
@@ -65,13 +59,11 @@ std::from_chars_result strict_count(const char* first, const char* last, int sca
       return {last, std::errc{}};
     }
   }
-  const char* p = first;
-  const bool minus = p != last && *p == '-';
-  if (p != last && (*p == '-' || *p == '+')) ++p;
-  const char* const integer = p;
-  p = digits_end(p, last);
-  const char* const integer_end = p;
-  if (integer == integer_end) return {p, std::errc::invalid_argument};
+  const decimal::numeral::parts parts = decimal::numeral::read(first, last);
+  const bool minus = parts.minus;
+  const char* const integer = parts.integer;
+  const char* const integer_end = parts.integer_end;
+  if (integer == integer_end) return {integer_end, std::errc::invalid_argument};
   // A scale of 1 or more holds that many places; a step of 1 or more holds
   // no integer digit below the step, and the one place of its image, which
   // must be 0. The leftmost fault is the one named, so each part is checked
@@ -84,14 +76,10 @@ std::from_chars_result strict_count(const char* first, const char* last, int sca
     if (const char* q = first_not_zero(counted_end, integer_end); q != integer_end)
       return {q, std::errc::invalid_argument};
   }
-  const char* places = p;
-  const char* places_end = p;
-  if (p != last && *p == '.') {
-    places = p + 1;
-    places_end = digits_end(places, last);
-    if (places == places_end) return {places, std::errc::invalid_argument};
-    p = places_end;
-  }
+  const char* const places = parts.places;
+  const char* const places_end = parts.places_end;
+  if (parts.point && places == places_end) return {places, std::errc::invalid_argument};
+  const char* const p = places_end;
   if (scale <= 0 && places != places_end && *places != '0')
     return {places, std::errc::invalid_argument};
   const std::ptrdiff_t held = scale > 0 ? scale : 1;

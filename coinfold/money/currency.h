@@ -25,30 +25,39 @@ struct currency_code {
 
 namespace detail {
 
-// The table's entry for a code, or none.
-constexpr const currency_entry* find_currency(std::string_view code) noexcept {
-  if (code.size() != 3) return nullptr;
+// The table's index of a code, or the table's size for none. Compile-time
+// callers use the index: g++'s undefined-behaviour checks make a comparison of
+// a pointer into the table with null a non-constant expression.
+constexpr std::size_t find_currency_index(std::string_view code) noexcept {
+  const std::size_t none = std::size(currency_table);
+  if (code.size() != 3) return none;
   std::size_t low = 0;
-  std::size_t high = std::size(currency_table);
+  std::size_t high = none;
   while (low < high) {
     const std::size_t mid = low + (high - low) / 2;
     const std::string_view at(currency_table[mid].code, 3);
-    if (at == code) return &currency_table[mid];
+    if (at == code) return mid;
     if (at < code)
       low = mid + 1;
     else
       high = mid;
   }
-  return nullptr;
+  return none;
+}
+
+// The table's entry for a code, or none.
+constexpr const currency_entry* find_currency(std::string_view code) noexcept {
+  const std::size_t i = find_currency_index(code);
+  return i == std::size(currency_table) ? nullptr : &currency_table[i];
 }
 
 // The minor units of a code at compile time: an unknown code, or one that
 // ISO gives no minor unit, does not compile.
 constexpr int minor_units_of(currency_code code) {
-  const currency_entry* e = find_currency(code.view());
-  if (e == nullptr) throw "unknown currency code";
-  if (e->minor_units < 0) throw "a currency code without minor units";
-  return e->minor_units;
+  const std::size_t i = find_currency_index(code.view());
+  if (i == std::size(currency_table)) throw "unknown currency code";
+  if (currency_table[i].minor_units < 0) throw "a currency code without minor units";
+  return currency_table[i].minor_units;
 }
 
 }  // namespace detail
@@ -72,9 +81,9 @@ class currency {
   // The currency of a code known at compile time.
   template <currency_code C>
   [[nodiscard]] static constexpr currency of() {
-    const detail::currency_entry* e = detail::find_currency(C.view());
-    if (e == nullptr) throw "unknown currency code";
-    return currency(e);
+    const std::size_t i = detail::find_currency_index(C.view());
+    if (i == std::size(detail::currency_table)) throw "unknown currency code";
+    return currency(&detail::currency_table[i]);
   }
   // Every currency of the table, in the order of the codes.
   [[nodiscard]] static constexpr std::span<const detail::currency_entry> table() noexcept {

@@ -19,6 +19,7 @@
 #include <utility>
 #include <version>
 
+#include <coinfold/conversions/numeral_reader.h>
 #include <coinfold/money/text_image.h>
 #include <coinfold/runtime/failure.h>
 
@@ -357,28 +358,31 @@ struct arith {
   static constexpr Rep literal_count(std::string_view text, int scale, Rep first, Rep last) {
     // Far above any count; digits stop growing here.
     constexpr wide limit = power_of_ten(30);
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    constexpr const char* form = "a money literal is [sign] digits [. digits]";
     wide count = 0;
     int places = 0;
-    bool point = false;
     bool digit_before = false;
-    bool digit_after = false;
-    for (; i < text.size(); ++i) {
-      const char c = text[i];
-      if (c == '.' && !point && digit_before) {
-        point = true;
-        continue;
-      }
-      if (c < '0' || c > '9') throw "a money literal is [sign] digits [. digits]";
-      count = count * 10 + (c - '0');
+    const auto add = [&](int d) {
+      count = count * 10 + d;
       if (count > limit) throw "money literal out of the type's range";
-      (point ? digit_after : digit_before) = true;
-      if (point) ++places;
-    }
-    if (!digit_before || (point && !digit_after))
-      throw "a money literal is [sign] digits [. digits]";
+      return true;
+    };
+    // Each fault is the first that the text shows, read from its start: a point with no digit
+    // before it is one when the reader reaches it.
+    const char* const end = text.data() + text.size();
+    const decimal::numeral::parts parts = decimal::numeral::read(
+        text.data(), end,
+        [&](int d) {
+          digit_before = true;
+          return add(d);
+        },
+        [&](int d) {
+          if (!digit_before) throw form;
+          ++places;
+          return add(d);
+        });
+    if (parts.places_end != end || !digit_before || (parts.point && places == 0)) throw form;
+    const bool negative = parts.minus;
     if (places > (scale > 0 ? scale : 0))
       throw "money literal with more places than the type's scale";
     for (int k = places; k < scale; ++k) {

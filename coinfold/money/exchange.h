@@ -48,6 +48,15 @@ template <currency_code F, currency_code T, int S>
 inline constexpr bool is_exchange_rate<exchange_rate<F, T, S>> = true;
 }  // namespace detail
 
+// x of From times fx: the exact value in To, nothing rounded
+// (1234.56 USD * 0.8937 is 1103.326272 EUR).
+template <currency_operand X, currency_code F, currency_code T, int S>
+requires(X::code == F && !detail::is_wide_decimal<typename X::value_type>)
+    [[nodiscard]] constexpr auto
+    operator*(X x, exchange_rate<F, T, S> fx) noexcept {
+  return detail::tag<T>(x.value() * fx.value());
+}
+
 // x of From in To by fx: the exact product, rounded once by mode to To's
 // minor units. A result beyond the word fails the overflow check at the
 // caller's place.

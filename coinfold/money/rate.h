@@ -123,6 +123,19 @@ std::from_chars_result from_chars(const char* first, const char* last, rate<S>& 
   return result;
 }
 
+// A rate written as a percentage, "8.875" for rate<5>'s 0.08875: the strict
+// form of from_chars with at most S - 2 places.
+template <int S>
+requires(S >= 2) std::from_chars_result
+    from_chars_percent(const char* first, const char* last, rate<S>& r)
+noexcept {
+  std::int64_t count = 0;
+  const std::from_chars_result result =
+      detail::strict_count(first, last, S - 2, rate<S>::first, rate<S>::last, count);
+  if (result.ec == std::errc{}) r = rate<S>::from_count(count);
+  return result;
+}
+
 template <int S>
 std::ostream& operator<<(std::ostream& os, rate<S> r) {
   char text[1 + chars_room<rate<S>>];

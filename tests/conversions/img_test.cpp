@@ -10,7 +10,6 @@
 #include <coinfold/conversions/internal/img_dec.h>
 #include <coinfold/conversions/internal/img_int.h>
 #include <coinfold/conversions/internal/img_lld.h>
-#include <coinfold/conversions/internal/img_lli.h>
 #include "tests/support/allocation_count.h"
 
 namespace coinfold::decimal {

@@ -45,6 +45,24 @@ int main() {
     std::cout << e.what() << '\n';
   }
 
+  // Rates: the product is exact until a rounding is named.
+  const auto tax = dollars::literal("30.73") * rate<5>::percent("8.875");  // 2.7272875
+  const auto vat = dollars::literal("19.95") * rate<3>::literal("1.055");  // 21.04725
+  const auto tip = dollars::literal("0.75") * rate<2>::percent("6");       // 0.0450
+  // 2.7272875 2.73 21.04725 21.05 0.0450 0.05 0.04
+  std::cout << tax << ' ' << rescale<dollars>(tax, rounding::half_even) << ' ' << vat << ' '
+            << rescale<dollars>(vat, rounding::half_even) << ' ' << tip << ' '
+            << rescale<dollars>(tip, rounding::half_away_from_zero) << ' '
+            << rescale<dollars>(tip, rounding::half_even) << '\n';
+
+  // Currencies in the type, exchange by a rate of the pair: USD + EUR does not compile.
+  const auto fx = exchange_rate<"USD", "EUR", 4>::literal("0.8937");
+  const auto price = amount<"USD">::literal("1234.56");
+  const amount<"EUR"> euros = convert(price, fx, rounding::half_even);  // 1103.326272
+  // USD 1234.56 is 1103.326272 EUR, 1103.33 EUR
+  std::cout << text_with_code(price) << " is " << text_with_code(price * fx, code_place::after)
+            << ", " << text_with_code(euros, code_place::after) << '\n';
+
   // Grouped as a spreadsheet shows it, and read back strictly; a locale's marks under L.
   const cents64 sales = cents64::literal("1234567.89");
   const std::string grouped = fmt::format("{:,}", sales);

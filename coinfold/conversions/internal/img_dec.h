@@ -1,29 +1,32 @@
-// Decimal images of 32-bit scaled integers under Fore, Aft and Exp, and the layout step that
-// every decimal image goes through.
+// Decimal images of 32-bit scaled integers under Fore, Aft and Exp.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include <coinfold/conversions/img_fast.h>
+#include <coinfold/conversions/internal/image_length.h>
+#include <coinfold/conversions/internal/layout_step.h>
 #include <coinfold/conversions/layout.h>
 
 namespace coinfold::decimal {
 
-// Appends the image of v * 10**-scale at s[p], laid out by fore, aft and exp, and
-// advances p. The caller provides room for image_length_decimal characters.
-// The plain form with a Scale of 0 .. 9 is written inline from the value's digits, the exponent
-// form from them out of line; the plain form at other scales goes through the layout step, as
-// set_image_decimal_laid_out does for every layout.
-void set_image_decimal_laid_out(std::int32_t v, char* s, int& p, int scale, int fore, int aft,
-                                int exp);
+// Appends the image of v * 10**-scale at s[p], laid out by l, and advances p. The caller
+// provides room for image_length_decimal characters. The plain form with a Scale of 0 .. 9 is
+// written inline from the value's digits, the exponent form from them out of line; the plain
+// form at other scales goes through the layout step, as set_image_decimal_laid_out does for
+// every layout.
+[[gnu::always_inline]] inline void set_image_decimal(std::int32_t v, char* s, int& p, int scale,
+                                                     layout l) {
+  if (l.exp > 0) {
+    image_fast::set_exponent_form(v, s, p, scale, l.fore, l.aft, l.exp);
+  } else if (!image_fast::set_plain(v, s, p, scale, l)) {
+    set_image_decimal_laid_out(v, s, p, scale, l.fore, l.aft, l.exp);
+  }
+}
 [[gnu::always_inline]] inline void set_image_decimal(std::int32_t v, char* s, int& p, int scale,
                                                      int fore, int aft, int exp) {
-  if (exp > 0) {
-    image_fast::set_exponent_form(v, s, p, scale, fore, aft, exp);
-  } else if (!image_fast::set_plain(v, s, p, scale, layout{fore, aft, exp})) {
-    set_image_decimal_laid_out(v, s, p, scale, fore, aft, exp);
-  }
+  set_image_decimal(v, s, p, scale, layout{fore, aft, exp});
 }
 
 // The plain form (Exp 0) at a Scale of 0 .. 9 as set_image_decimal writes it, when the image
@@ -34,25 +37,19 @@ void set_image_decimal_laid_out(std::int32_t v, char* s, int& p, int scale, int 
   return image_fast::set_plain<false>(v, s, p, scale, layout{fore, aft, 0});
 }
 
-// The layout step shared by the 32- and 64-bit images: digs[0 .. nd-1] is a digit string
-// (a blank or "-", then the digits without leading zeros), at most 20 characters.
-void set_decimal_digits(const char* digs, int nd, char* s, int& p, int scale, int fore, int aft,
-                        int exp);
-
-// The number of characters set_decimal_digits appends for these arguments.
-std::int64_t decimal_digits_length(const char* digs, int nd, int scale, int fore, int aft,
-                                   int exp) noexcept;
-
 // The image with fore 1, aft max(1, scale) and no exponent, always starting with a blank
 // or "-".
 std::string image_decimal(std::int32_t v, int scale);
 
 // The number of characters set_image_decimal appends for these arguments, from the value's
 // digit count and the layout alone.
+[[gnu::always_inline]] inline std::int64_t image_length_decimal(std::int32_t v, int scale,
+                                                                layout l) noexcept {
+  return image_fast::image_length(image_fast::magnitude(v), v < 0, scale, l);
+}
 [[gnu::always_inline]] inline std::int64_t image_length_decimal(std::int32_t v, int scale, int fore,
                                                                 int aft, int exp) noexcept {
-  const std::uint32_t u = image_fast::magnitude(v);
-  return image_fast::image_length(u, v < 0, scale, layout{fore, aft, exp});
+  return image_length_decimal(v, scale, layout{fore, aft, exp});
 }
 
 }  // namespace coinfold::decimal

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include <coinfold/conversions/internal/val_scaled.h>
+
 namespace coinfold::decimal {
 
 // The literal at p (as scan_real reads it) × 10^scale, rounded to the
@@ -11,9 +13,14 @@ namespace coinfold::decimal {
 // Reads only inside s: a max past its end is cut to its last index, and a p
 // below 0 fails as a p past max does (see bounded_max).
 // Results beyond 2^62 in magnitude may be one unit off.
-std::int64_t scan_long_long_decimal(std::string_view s, int& p, int max, std::int32_t scale);
+inline std::int64_t scan_long_long_decimal(std::string_view s, int& p, int max,
+                                           std::int32_t scale) {
+  return scan_scaled<std::int64_t>(s, p, max, scale);
+}
 
 // The same for s, which must hold one literal with blanks around it.
-std::int64_t value_long_long_decimal(std::string_view s, std::int32_t scale);
+inline std::int64_t value_long_long_decimal(std::string_view s, std::int32_t scale) {
+  return value_scaled<std::int64_t>(s, scale);
+}
 
 }  // namespace coinfold::decimal

@@ -25,6 +25,11 @@ using extended = soft_extended;
 template <class F = extended>
 F scan_real(std::string_view s, int& p, int max);
 
+// scan_real for a max that is already bounded_max(s, max): for the scanners
+// that cut it once at their own entry.
+template <class F = extended>
+F scan_real_within(std::string_view s, int& p, int max);
+
 // The value of s, which must hold one literal with blanks around it.
 template <class F = extended>
 F value_real(std::string_view s);

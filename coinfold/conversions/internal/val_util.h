@@ -31,6 +31,12 @@ int scan_exponent(std::string_view s, int& p, int max, bool real);
 // extended digit A .. F, a .. f too when ext is set).
 int scan_underscore(std::string_view s, int j, int& p, int max, bool ext);
 
+// The same pieces for a max that is already bounded_max(s, max): the scan that
+// cut it once at its entry hands it on to these.
+bool scan_sign_within(std::string_view s, int& p, int max, int& start);
+int scan_exponent_within(std::string_view s, int& p, int max, bool real);
+int scan_underscore_within(std::string_view s, int j, int& p, int max, bool ext);
+
 // Fails unless everything from p to the end of s is blank.
 void scan_trailing_blanks(std::string_view s, int p);
 
