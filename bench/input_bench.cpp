@@ -101,7 +101,7 @@ void check_and_rewind(reading& r, std::size_t i) {
 
 // About 1 MB: 13 000 lines of 1 .. 160 characters; get of every character against a
 // getc_unlocked loop over the same file, in rotated rounds, beside the floor of a getc_unlocked
-// loop that keeps the counters as get does.
+// loop that keeps page, line and column as get does.
 void BM_get_characters(benchmark::State& state) {
   init_once();
   const std::string text = make_text(13'000, 1, 160);
@@ -143,12 +143,13 @@ void BM_get_characters(benchmark::State& state) {
                         &c},
                        {"getc_counted_floor",
                         [](void* p) {
-                          // What get must do besides taking the byte: the column and line kept
-                          // in memory, where a caller can read them after each character, the
-                          // column stopped at its last value, and page terminators told apart.
+                          // What get must do besides taking the byte: page, line and column
+                          // kept in memory, where a caller can read them after each
+                          // character, the column stopped at its last value, and page
+                          // terminators counted apart (the file is a regular file).
                           auto& x = *static_cast<context*>(p);
                           struct {
-                            std::int32_t line = 1, col = 1;
+                            std::int32_t page = 1, line = 1, col = 1;
                           } counters;
                           benchmark::DoNotOptimize(&counters);
                           unsigned sum = 0;
@@ -156,7 +157,10 @@ void BM_get_characters(benchmark::State& state) {
                             if (ch == '\n') {
                               ++counters.line;
                               counters.col = 1;
-                            } else if (ch != '\f' && counters.col != INT32_MAX) {
+                            } else if (ch == '\f') {
+                              ++counters.page;
+                              counters.line = 1;
+                            } else if (counters.col != INT32_MAX) {
                               ++counters.col;
                               sum += static_cast<unsigned>(ch);
                             }

@@ -126,8 +126,8 @@ ROWS = [
     ("input_bench", "get_line", "get_line", "getline", "get_line_per_getline",
      "`get_line` returning a new `std::string` a line", "`getline(3)`", None, False),
     ("input_bench", "get_characters", "get", "getc_counted_floor", "get_per_getc_counted_floor",
-     "`get` of a character, against its floor", "a `getc_unlocked` loop that keeps the column "
-     "and line as `get` must", None, False),
+     "`get` of a character, against its floor", "a `getc_unlocked` loop that keeps page, line "
+     "and column as `get` must", 0.9, False),
     ("input_bench", "get_characters", "get", "getc_unlocked", "get_per_getc_unlocked",
      "`get` of a character", "`getc_unlocked`", 0.67, False),
     ("postgres_bench", "BM_postgres_amounts/iterations:6", "binary", "text", "binary_per_text",

@@ -11,6 +11,7 @@
 #include <istream>
 #include <limits>
 #include <ostream>
+#include <ranges>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -22,6 +23,7 @@
 #include <coinfold/money/chars.h>
 #include <coinfold/money/currency.h>
 #include <coinfold/money/dollars.h>
+#include <coinfold/money/limits.h>
 #include <coinfold/money/ostream.h>
 #include <coinfold/money/product.h>
 #include <coinfold/money/rate.h>
@@ -312,6 +314,19 @@ template <currency_code C, class Ratios>
   return detail::in_currency<C>(allocate(total.value(), ratios, rule, where));
 }
 
+// The sum of a range of amounts of one currency, in the wide word with one
+// range check at the end, at the caller's place.
+template <std::ranges::input_range Range>
+requires detail::is_amount<std::ranges::range_value_t<Range>>
+[[nodiscard]] constexpr auto sum(const Range& values,
+                                 source_place where = source_place::current()) {
+  using X = std::ranges::range_value_t<Range>;
+  detail::wide total = 0;
+  for (const X& x : values) total += x.count();
+  if (total < X::first || total > X::last) detail::range_check_failed(where);
+  return X::from_count(static_cast<std::int64_t>(total), where);
+}
+
 // The text of a value of a currency is the text of its value, "19.95", but
 // for an amount of a currency without minor units, which has no point:
 // "1500" yen. from_chars reads it back strictly, as for the money types.
@@ -456,6 +471,12 @@ parse_with_code(std::string_view text, source_place where = source_place::curren
 }
 
 }  // namespace coinfold::money
+
+template <coinfold::money::currency_code C>
+struct std::numeric_limits<coinfold::money::amount<C>>
+    : coinfold::money::detail::decimal_limits<coinfold::money::amount<C>, std::int64_t,
+                                              coinfold::money::amount<C>::first,
+                                              coinfold::money::amount<C>::last> {};
 
 template <coinfold::money::currency_code C>
 struct std::hash<coinfold::money::amount<C>> {

@@ -239,10 +239,11 @@ template <class Rep, int Scale>
 struct amount_at {
   Rep count;
   source_place where;
+  // A value of a narrower word widens, as it loses nothing.
   template <fixed_operand X>
-  requires std::same_as<typename X::rep, Rep> &&
-      (X::scale == Scale) constexpr amount_at(X x,
-                                              source_place w = source_place::current()) noexcept
+  requires(sizeof(typename X::rep) <= sizeof(Rep) &&
+           X::scale == Scale) constexpr amount_at(X x,
+                                                  source_place w = source_place::current()) noexcept
       : count(x.count()), where(w) {}
 };
 
@@ -442,9 +443,9 @@ class unconstrained_decimal
   constexpr unconstrained_decimal() noexcept = default;
 
   // A value of a narrower bound: a type's value, or a result whose bound is
-  // within this one's.
+  // within this one's, of this word or a narrower one.
   template <fixed_operand X>
-  requires(!std::same_as<X, unconstrained_decimal> && std::same_as<typename X::rep, Rep> &&
+  requires(!std::same_as<X, unconstrained_decimal> && sizeof(typename X::rep) <= sizeof(Rep) &&
            X::scale == Scale &&
            X::magnitude_bound <= Bound) constexpr unconstrained_decimal(X x) noexcept
       : count_(x.count()) {}
@@ -490,6 +491,18 @@ class basic_fixed_decimal
   using unconstrained = unconstrained_decimal<Rep, Scale>;
 
   constexpr basic_fixed_decimal() noexcept = default;
+
+  // A value of a type of the same Scale whose range lies within this one's
+  // (dollars into cents64): implicit, as it loses nothing. Narrowing goes
+  // only through store or checked, with the range check at the caller's
+  // place.
+  template <fixed_decimal_rep R, R F, R L, int Fo, int A>
+  requires(!std::same_as<basic_fixed_decimal<R, Scale, F, L, Fo, A>, basic_fixed_decimal> &&
+           std::cmp_greater_equal(F, First) &&
+           std::cmp_less_equal(
+               L, Last)) constexpr basic_fixed_decimal(basic_fixed_decimal<R, Scale, F, L, Fo, A>
+                                                           x) noexcept
+      : count_(static_cast<Rep>(x.count())) {}
 
   // The value of a count of units, range-checked: a count outside First ..
   // Last does not compile in a constant expression, and at run time fails
@@ -540,6 +553,23 @@ class basic_fixed_decimal
   }
   [[nodiscard]] static constexpr basic_fixed_decimal checked(
       unconstrained value, source_place where = source_place::current()) {
+    basic_fixed_decimal d;
+    d.store(value, where);
+    return d;
+  }
+
+  // The store and the value of a value of the same Scale in a wider word
+  // (a cents64 into dollars), narrowed only here, with the same check.
+  template <fixed_operand X>
+  requires(X::scale == Scale && (sizeof(typename X::rep) > sizeof(Rep))) constexpr void store(
+      X value, source_place where = source_place::current()) {
+    if (value.count() < First || value.count() > Last) detail::range_check_failed(where);
+    count_ = static_cast<rep>(value.count());
+  }
+  template <fixed_operand X>
+  requires(X::scale == Scale && (sizeof(typename X::rep) > sizeof(Rep)))
+      [[nodiscard]] static constexpr basic_fixed_decimal
+      checked(X value, source_place where = source_place::current()) {
     basic_fixed_decimal d;
     d.store(value, where);
     return d;

@@ -35,10 +35,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <coinfold/money/amount.h>
 #include <coinfold/money/chars.h>
 #include <coinfold/money/dollars.h>
 #include <coinfold/money/rate.h>
@@ -46,9 +48,10 @@
 
 namespace coinfold::money::json {
 
-// The fixed-point types and the rates.
+// The fixed-point types, the rates and the amounts of a currency.
 template <class T>
-concept amount = money::detail::is_fixed_decimal<T> || money::detail::is_rate<T>;
+concept amount =
+    money::detail::is_fixed_decimal<T> || money::detail::is_rate<T> || money::detail::is_amount<T>;
 
 // How an amount writes: as a string, or as a number token.
 enum class form { string, number };
@@ -310,6 +313,56 @@ T read(std::string_view document, source_place where = source_place::current()) 
   return T::from_count(static_cast<typename T::rep>(count));
 }
 
+// An any_amount writes as the text of its count at its Scale, a string or a
+// number as above; its currency goes into a member of its own (its code).
+// get_any and read_any read one back in the currency given, at that
+// currency's minor units, with the failures of get and read; a currency
+// without minor units (XAU) fails the range check.
+inline void append(std::string& out, any_amount x, form as = form::string) {
+  char text[48];
+  const int n = money::detail::write_image(x.count(), x.scale(), 0, x.scale(), 0, text);
+  if (as == form::string) out += '"';
+  out.append(text, static_cast<std::size_t>(n));
+  if (as == form::string) out += '"';
+}
+inline std::string text(any_amount x, form as = form::string) {
+  std::string out;
+  append(out, x, as);
+  return out;
+}
+
+namespace detail {
+
+// A reading type of cur's places over the whole 64-bit word.
+template <class Read>
+any_amount in_currency(currency cur, const source_place& where, Read read) {
+  const int places = cur.minor_units();
+  if (places < 0) {
+    const site at = site::from(where);
+    runtime::rcheck_12(at.file, at.line);
+  }
+  const std::int64_t count = read(places);
+  return any_amount::from_count(count, places, cur, where);
+}
+
+}  // namespace detail
+
+inline any_amount get_any(const nlohmann::json& value, currency cur,
+                          source_place where = source_place::current()) {
+  return detail::in_currency(cur, where, [&](int places) {
+    const site at = site::from(where);
+    constexpr std::int64_t low = std::numeric_limits<std::int64_t>::min();
+    constexpr std::int64_t high = std::numeric_limits<std::int64_t>::max();
+    if (value.is_string())
+      return detail::string_count(value.get_ref<const std::string&>(), places, low, high, at);
+    if (value.is_number_unsigned())
+      return detail::unsigned_count(value.get<std::uint64_t>(), places, low, high, at);
+    if (value.is_number_integer())
+      return detail::integer_count(value.get<std::int64_t>(), places, low, high, at);
+    detail::wrong_kind(detail::kind_of(value), at);
+  });
+}
+
 }  // namespace coinfold::money::json
 
 namespace coinfold::money {
@@ -320,6 +373,15 @@ void to_json(nlohmann::json& j, basic_fixed_decimal<R, S, F, L, Fo, A> x) {
   char text[chars_room<basic_fixed_decimal<R, S, F, L, Fo, A>>];
   const auto r = to_chars(text, text + sizeof text, x);
   j = std::string(text, static_cast<std::size_t>(r.ptr - text));
+}
+
+// j = x: an amount of a currency as a string too, without its code, which
+// the type holds.
+template <currency_code C>
+void to_json(nlohmann::json& j, amount<C> x) {
+  char text[chars_room<amount<C>>];
+  const auto end = to_chars(text, text + sizeof text, x);
+  j = std::string(text, static_cast<std::size_t>(end.ptr - text));
 }
 
 // j = r: a rate as a string too ("0.08875").

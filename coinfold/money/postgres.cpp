@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <limits>
 #include <system_error>
 
 #include <coinfold/runtime/exceptions.h>
@@ -197,7 +198,38 @@ std::int64_t decode_cell(const PGresult* result, int row, int column, int scale,
   return decode_numeric(std::span<const char>(value, length), scale, low, high, where);
 }
 
+int places_of(money::currency cur, site where) {
+  const int places = cur.minor_units();
+  if (places < 0) runtime::rcheck_12(where.file, where.line);
+  return places;
+}
+
+std::size_t any_text(any_amount x, char* text) noexcept {
+  return static_cast<std::size_t>(
+      money::detail::write_image(x.count(), x.scale(), 0, x.scale(), 0, text));
+}
+
 }  // namespace detail
+
+any_amount get_any(const PGresult* result, int row, int column, currency cur, source_place where) {
+  const site at = site::from(where);
+  const int places = detail::places_of(cur, at);
+  const std::int64_t count =
+      detail::decode_cell(result, row, column, places, std::numeric_limits<std::int64_t>::min(),
+                          std::numeric_limits<std::int64_t>::max(), at);
+  return any_amount::from_count(count, places, cur, where);
+}
+
+params& params::add(any_amount x) {
+  const numeric_bytes b(x);
+  push(b.bytes(), numeric_oid, 1);
+  return *this;
+}
+
+params& params::add_text(any_amount x) {
+  char text[48];
+  return add(std::string_view(text, detail::any_text(x, text)));
+}
 
 void params::push(std::span<const char> bytes, Oid type, int format) {
   offsets_.push_back(static_cast<std::ptrdiff_t>(bytes_.size()));

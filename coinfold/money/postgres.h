@@ -38,6 +38,7 @@
 #include <string_view>
 #include <vector>
 
+#include <coinfold/money/amount.h>
 #include <coinfold/money/chars.h>
 #include <coinfold/money/dollars.h>
 #include <coinfold/money/rate.h>
@@ -53,13 +54,15 @@ inline constexpr Oid numeric_oid = 1700;
 inline constexpr std::size_t numeric_groups_most = 6;
 inline constexpr std::size_t numeric_room = 8 + 2 * numeric_groups_most;
 
-// The values that go into a NUMERIC: the fixed-point types and the rates.
+// The values that go into a NUMERIC: the fixed-point types, the rates and
+// the amounts of a currency (amount<"USD">).
 // The display scale of a NUMERIC is 0 .. 16383, and so are the places of a
 // type that goes into one; a type of a coarser step has a weight to match.
 template <class T>
-concept numeric_amount = (money::detail::is_fixed_decimal<T> || money::detail::is_rate<T>)&&T::scale
-                             <= 16383 &&
-                         T::scale >= -16383;
+concept decimal_value =
+    money::detail::is_fixed_decimal<T> || money::detail::is_rate<T> || money::detail::is_amount<T>;
+template <class T>
+concept numeric_amount = decimal_value<T> && T::scale <= 16383 && T::scale >= -16383;
 
 namespace detail {
 
@@ -78,6 +81,12 @@ std::int64_t decode_numeric_text(std::string_view text, int scale, std::int64_t 
 std::int64_t decode_cell(const PGresult* result, int row, int column, int scale, std::int64_t low,
                          std::int64_t high, site where);
 
+// The places an any_amount of cur is read with, its minor units; a currency
+// without any fails the range check at where.
+int places_of(money::currency cur, site where);
+// The text of an any_amount's count at its Scale, into text (room for 48).
+std::size_t any_text(any_amount x, char* text) noexcept;
+
 }  // namespace detail
 
 // The binary form of x, as a parameter or a COPY field takes it.
@@ -86,6 +95,10 @@ class numeric_bytes {
   template <numeric_amount T>
   explicit numeric_bytes(T x) noexcept
       : size_(detail::encode_numeric(x.count(), T::scale, std::span<char, numeric_room>(bytes_))) {}
+  // An any_amount as its count at its Scale; its currency goes elsewhere.
+  explicit numeric_bytes(any_amount x) noexcept
+      : size_(detail::encode_numeric(x.count(), x.scale(), std::span<char, numeric_room>(bytes_))) {
+  }
   [[nodiscard]] const char* data() const noexcept { return bytes_.data(); }
   [[nodiscard]] int size() const noexcept { return static_cast<int>(size_); }
   [[nodiscard]] std::span<const char> bytes() const noexcept { return {bytes_.data(), size_}; }
@@ -116,6 +129,14 @@ T get(const PGresult* result, int row, int column, source_place where = source_p
       detail::decode_cell(result, row, column, T::scale, T::first, T::last, site::from(where))));
 }
 
+// The any_amount of currency cur, at its minor units' places, that a cell
+// holds: an any_amount goes into a NUMERIC as its count, and its currency
+// into a column of its own (its code), which the reader passes here. The
+// failures are those of get; a currency without minor units (XAU) fails the
+// range check.
+any_amount get_any(const PGresult* result, int row, int column, currency cur,
+                   source_place where = source_place::current());
+
 // The parameters of one PQexecParams or PQexecPrepared call, in order:
 // amounts as binary NUMERIC (add) or as their text (add_text, type left to
 // the server), other values as text. The arrays stay valid until the next
@@ -134,6 +155,8 @@ class params {
     const auto r = to_chars(text, text + sizeof text, x);
     return add(std::string_view(text, static_cast<std::size_t>(r.ptr - text)));
   }
+  params& add(any_amount x);
+  params& add_text(any_amount x);
   // Any value in its text form; the server infers its type.
   params& add(std::string_view text);
   params& add(std::int64_t n);

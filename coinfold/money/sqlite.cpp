@@ -1,5 +1,6 @@
 #include <coinfold/money/sqlite.h>
 
+#include <limits>
 #include <string_view>
 #include <system_error>
 
@@ -70,3 +71,27 @@ void bind_text(sqlite3_stmt* statement, int index, const char* text, int length,
 }
 
 }  // namespace coinfold::money::sqlite::detail
+
+namespace coinfold::money::sqlite {
+
+void bind_units(sqlite3_stmt* statement, int index, any_amount x, source_place where) {
+  detail::bind_count(statement, index, x.count(), site::from(where));
+}
+
+void bind_text(sqlite3_stmt* statement, int index, any_amount x, source_place where) {
+  char text[48];
+  const int n = money::detail::write_image(x.count(), x.scale(), 0, x.scale(), 0, text);
+  detail::bind_text(statement, index, text, n, site::from(where));
+}
+
+any_amount column_any(sqlite3_stmt* statement, int column, currency cur, source_place where) {
+  const site at = site::from(where);
+  const int places = cur.minor_units();
+  if (places < 0) runtime::rcheck_12(at.file, at.line);
+  const std::int64_t count =
+      detail::column_count(statement, column, places, std::numeric_limits<std::int64_t>::min(),
+                           std::numeric_limits<std::int64_t>::max(), at);
+  return any_amount::from_count(count, places, cur, where);
+}
+
+}  // namespace coinfold::money::sqlite

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 
+#include <coinfold/money/amount.h>
 #include <coinfold/money/chars.h>
 #include <coinfold/money/dollars.h>
 #include <coinfold/money/rate.h>
@@ -28,9 +29,10 @@
 
 namespace coinfold::money::sqlite {
 
-// The fixed-point types and the rates.
+// The fixed-point types, the rates and the amounts of a currency.
 template <class T>
-concept amount = money::detail::is_fixed_decimal<T> || money::detail::is_rate<T>;
+concept amount =
+    money::detail::is_fixed_decimal<T> || money::detail::is_rate<T> || money::detail::is_amount<T>;
 
 namespace detail {
 
@@ -65,5 +67,17 @@ T column(sqlite3_stmt* statement, int column, source_place where = source_place:
   return T::from_count(static_cast<typename T::rep>(
       detail::column_count(statement, column, T::scale, T::first, T::last, site::from(where))));
 }
+
+// An any_amount binds as its count at its Scale, or as its text; its
+// currency goes into a column of its own (its code). column_any reads one
+// back in the currency given, at that currency's minor units, with the
+// failures of column; a currency without minor units (XAU) fails the range
+// check.
+void bind_units(sqlite3_stmt* statement, int index, any_amount x,
+                source_place where = source_place::current());
+void bind_text(sqlite3_stmt* statement, int index, any_amount x,
+               source_place where = source_place::current());
+any_amount column_any(sqlite3_stmt* statement, int column, currency cur,
+                      source_place where = source_place::current());
 
 }  // namespace coinfold::money::sqlite

@@ -53,8 +53,12 @@ void field_reading::undo() noexcept {
   file_->page = page_;
   file_->line = line_;
   file_->col = col_;
-  file_->before_lm = before_lm_;
-  file_->before_lm_pm = before_lm_pm_;
+  if (before_lm_) {
+    impl::hold_line_end(file_);
+    file_->before_lm_pm = before_lm_pm_;
+  } else {
+    impl::clear_pending(file_);
+  }
 }
 
 bool push_back(text_afcb* file, int ch) noexcept {

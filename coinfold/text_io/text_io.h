@@ -44,9 +44,10 @@ class text_afcb final : public afcb {
   // byte read ahead and to the end of those bytes, as getc finds them. As
   // the stream's own, they are right after every other operation on the
   // stream too (a push-back, a seek, a read, another handle on it), and so
-  // need no refresh; they change only as the file is opened or reset. A
-  // file that is not read, or whose C library does not show its pointers,
-  // has the empty window.
+  // need no refresh; they change only as the file is opened or reset, and
+  // as a line terminator that a look-ahead took is held and passed. A file
+  // that is not read, or whose C library does not show its pointers, has
+  // the empty window, and so has a file while a line terminator is pending.
   char** window_next = &impl::no_window;
   char** window_end = &impl::no_window;
 
@@ -137,24 +138,28 @@ namespace impl {
 // get of a character through the stream's calls, for all that the window
 // does not serve.
 char get_plain(text_afcb* file);
+// get's status_error for a null handle.
+[[noreturn]] void get_without_file();
 }  // namespace impl
 
 // Input. The forms without a file act on current_in.
 //
 // An ordinary character in the window is taken in place; anything else (a
-// terminator, an empty window, a pending line terminator, a column at its
-// last value, a null handle) goes the plain way, which also reads the
-// stream's buffer full again.
+// terminator, an empty window, which a pending line terminator leaves, a
+// column at its last value) goes the plain way, which also reads the
+// stream's buffer full again. A null handle fails first, so that a loop of
+// gets tests it once.
 inline char get(text_afcb* file) {
-  if (file) [[likely]] {
-    char* const next = *file->window_next;
-    if (next < *file->window_end && !file->before_lm && file->col != count_last) [[likely]] {
-      const char c = *next;
-      if (c != LM && c != PM) [[likely]] {
-        *file->window_next = next + 1;
-        ++file->col;
-        return c;
-      }
+  if (!file) [[unlikely]]
+    impl::get_without_file();
+  char* const next = *file->window_next;
+  if (next < *file->window_end) [[likely]] {
+    const auto c = static_cast<unsigned char>(*next);
+    count col;
+    if (c != LM && c != PM && !__builtin_add_overflow(file->col, 1, &col)) [[likely]] {
+      *file->window_next = next + 1;
+      file->col = col;
+      return static_cast<char>(c);
     }
   }
   return impl::get_plain(file);

@@ -30,7 +30,7 @@ char immediate(text_afcb* file, bool wait, bool& available, immediate_messages m
   available = true;
   if (file->before_lm) {
     if (file->before_lm_pm) impl::put_back_pending_pm(file);
-    file->before_lm = false;
+    impl::clear_pending(file);
     return LM;
   }
   const int fd = host::fileno(file->stream);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -75,8 +76,7 @@ void pass_pending_lm(text_afcb* file, bool with_page) {
   else
     count_line(file);
   file->col = 1;
-  file->before_lm = false;
-  file->before_lm_pm = false;
+  impl::clear_pending(file);
 }
 
 // The next character that is not a terminator, counting the terminators it
@@ -146,8 +146,7 @@ void end_pending_line(text_afcb* file) {
   else
     count_line(file);
   file->col = 1;
-  file->before_lm = false;
-  file->before_lm_pm = false;
+  impl::clear_pending(file);
   if (!page_pending) look_for_page_end(file);
 }
 
@@ -278,6 +277,12 @@ char get_plain(text_afcb* file) {
   int ch = next_ordinary(file);
   if (ch == EOF) raise(runtime::end_error, "a-textio:409");
   return static_cast<char>(ch);
+}
+
+void get_without_file() {
+  // The check fails for a null handle.
+  check_read_status(nullptr);
+  std::abort();
 }
 
 // A file that is read looks at its stream's pointers; any other has the
@@ -543,7 +548,7 @@ std::optional<bool> take_line_terminator(text_afcb* file) {
   const int ch = take_if(file, LM);
   if (ch == EOF) return true;
   if (ch != LM) return false;
-  file->before_lm = true;
+  impl::hold_line_end(file);
   return std::nullopt;
 }
 
@@ -604,14 +609,12 @@ void skip_page(text_afcb* file) {
   if (file->before_lm_pm) {
     count_page(file);
     file->col = 1;
-    file->before_lm = false;
-    file->before_lm_pm = false;
+    impl::clear_pending(file);
     return;
   }
   int ch;
   if (file->before_lm) {
-    file->before_lm = false;
-    file->before_lm_pm = false;
+    impl::clear_pending(file);
     ch = getc(file);
   } else {
     ch = getc(file);
@@ -660,8 +663,7 @@ void skip_input_line(text_afcb* file) {
       count_line(file);
     file->col = 1;
     const bool page_pending = file->before_lm_pm;
-    file->before_lm = false;
-    file->before_lm_pm = false;
+    clear_pending(file);
     if (page_pending) return;
   } else {
     int ch = getc(file);
@@ -718,7 +720,7 @@ std::size_t text_afcb::read(std::span<std::byte> item) {
         impl::put_back_pending_pm(this);
       }
     }
-    before_lm = false;
+    impl::clear_pending(this);
     if (item.size() > filled)
       filled += host::read_bytes(item.data() + filled, item.size() - filled, stream, failed);
     return filled;

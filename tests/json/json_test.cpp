@@ -129,6 +129,31 @@ TEST(Json, RatesWriteAndReadAsAmountsDo) {
                  at(here, "JSON amount with more places than the type holds"));
 }
 
+TEST(Json, AmountsOfACurrencyWriteWithoutTheirCodeAndReadInIt) {
+  using coinfold::money::amount;
+  using coinfold::money::any_amount;
+  using coinfold::money::currency;
+  const nlohmann::json j = {{"price", amount<"USD">::literal("19.95")}};
+  EXPECT_EQ(j.dump(), R"({"price":"19.95"})");
+  EXPECT_EQ(js::read<amount<"JPY">>("1.5e3"), amount<"JPY">::from_count(1500));
+  const any_amount dinar = any_amount::from_count(-12'345, 3, currency::of<"BHD">());
+  EXPECT_EQ(js::text(dinar), "\"-12.345\"");
+  EXPECT_EQ(js::text(dinar, js::form::number), "-12.345");
+  const nlohmann::json doc =
+      js::parse(R"({"currency": "BHD", "amount": -12.345, "yen": 1500, "gold": "1"})");
+  const auto code = currency::find(doc["currency"].get<std::string>());
+  ASSERT_TRUE(code.has_value());
+  EXPECT_EQ(js::get_any(doc["amount"], *code), dinar);
+  EXPECT_EQ(js::get_any(doc["yen"], currency::of<"JPY">()),
+            any_amount::from_count(1500, 0, currency::of<"JPY">()));
+  auto here = source_place::current();
+  EXPECT_FAILURE((void)js::get_any(doc["amount"], currency::of<"EUR">(), here), &rt::data_error,
+                 at(here, "JSON amount with more places than the type holds"));
+  here = source_place::current();
+  EXPECT_FAILURE((void)js::get_any(doc["gold"], *currency::find("XAU"), here),
+                 &rt::constraint_error, at(here, "range check failed"));
+}
+
 TEST(Json, AParsedDocumentKeepsEveryNumbersText) {
   const std::string document =
       R"({"a": 0.1, "b": "12.34", "c": 7, "d": 1e2, "e": [0.30000000000000004, -0], "f": null})";

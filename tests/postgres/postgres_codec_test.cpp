@@ -158,8 +158,9 @@ void round_trip(std::mt19937_64& random) {
     char text[coinfold::money::chars_room<T>];
     const auto end = to_chars(text, text + sizeof text, x).ptr;
     std::string plain(text, end);
-    // A step of 1 or more writes one place, 0; the NUMERIC has none.
-    if (T::scale <= 0) plain.resize(plain.size() - 2);
+    // A step of 1 or more writes one place, 0 (yen write none); the NUMERIC
+    // has none.
+    if (T::scale <= 0 && plain.ends_with(".0")) plain.resize(plain.size() - 2);
     ASSERT_EQ(model_text(b.bytes()), plain);
     ASSERT_EQ(pg::from_numeric<T>(b.bytes()), x) << plain;
     ASSERT_EQ(pg::from_numeric_text<T>(plain), x) << plain;
@@ -179,6 +180,22 @@ TEST(PostgresNumeric, EveryKindOfTypeRoundTripsAndSpellsItsValue) {
   round_trip<coinfold::money::rate<0>>(random);
   round_trip<coinfold::money::rate<5>>(random);
   round_trip<coinfold::money::rate<18>>(random);
+  round_trip<coinfold::money::amount<"USD">>(random);
+  round_trip<coinfold::money::amount<"JPY">>(random);
+  round_trip<coinfold::money::amount<"BHD">>(random);
+}
+
+TEST(PostgresNumeric, AnAmountOfARunTimeCurrencyGoesAsItsCount) {
+  using coinfold::money::any_amount;
+  using coinfold::money::currency;
+  const any_amount yen = any_amount::from_count(-1500, 0, currency::of<"JPY">());
+  EXPECT_EQ(words(pg::numeric_bytes(yen).bytes()), (std::vector<unsigned>{1, 0, 0x4000, 0, 1500}));
+  const any_amount dinar = coinfold::money::amount<"BHD">::from_count(12'345);
+  EXPECT_EQ(words(pg::numeric_bytes(dinar).bytes()), (std::vector<unsigned>{2, 0, 0, 3, 12, 3450}));
+  pg::params p;
+  p.add(yen).add_text(dinar);
+  EXPECT_EQ(p.types()[0], pg::numeric_oid);
+  EXPECT_STREQ(p.values()[1], "12.345");
 }
 
 std::string at(const source_place& here, const char* what) {

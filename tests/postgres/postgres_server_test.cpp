@@ -252,6 +252,33 @@ TEST(PostgresServer, BinaryParametersOfEveryScaleKeepTheirPlaces) {
   EXPECT_EQ(pg::get<cents64>(b.get(), 0, 4), cents64::from_count(-top64));
   EXPECT_EQ(pg::get<coinfold::money::rate<5>>(b.get(), 0, 5),
             coinfold::money::rate<5>::literal("0.08875"));
+  // Amounts of a currency, known at compile time and at run time.
+  using coinfold::money::amount;
+  using coinfold::money::any_amount;
+  using coinfold::money::currency;
+  pg::params q;
+  q.add(amount<"EUR">::literal("-19.95"))
+      .add(any_amount::from_count(1500, 0, currency::of<"JPY">()))
+      .add(std::string_view("JPY"));
+  const pg::result m = pg::exec(c.get(), "SELECT $1, $2, $3", q);
+  const pg::result mt = pg::exec(c.get(), "SELECT $1, $2, $3", q, pg::format::text);
+  EXPECT_EQ(pg::get<amount<"EUR">>(m.get(), 0, 0), amount<"EUR">::literal("-19.95"));
+  const auto code = currency::find(PQgetvalue(mt.get(), 0, 2));
+  ASSERT_TRUE(code.has_value());
+  EXPECT_EQ(pg::get_any(m.get(), 0, 1, *code),
+            any_amount::from_count(1500, 0, currency::of<"JPY">()));
+  EXPECT_EQ(pg::get<amount<"JPY">>(m.get(), 0, 1), amount<"JPY">::from_count(1500));
+  EXPECT_EQ(pg::get_any(mt.get(), 0, 0, currency::of<"EUR">()),
+            any_amount::from_count(-1995, 2, currency::of<"EUR">()));
+  // Yen have no cents.
+  auto at = source_place::current();
+  EXPECT_FAILURE((void)pg::get_any(m.get(), 0, 0, currency::of<"JPY">(), at), &rt::data_error,
+                 "postgres_server_test.cpp:" + std::to_string(at.line()) +
+                     " NUMERIC with more places than the type holds");
+  at = source_place::current();
+  EXPECT_FAILURE((void)pg::get_any(m.get(), 0, 1, *currency::find("XAU"), at),
+                 &rt::constraint_error,
+                 "postgres_server_test.cpp:" + std::to_string(at.line()) + " range check failed");
   // A rate of fewer places refuses the place it lacks.
   const auto here = source_place::current();
   EXPECT_FAILURE((void)pg::get<coinfold::money::rate<4>>(b.get(), 0, 5, here), &rt::data_error,

@@ -116,6 +116,41 @@ TEST_F(SqliteFile, AmountsRoundTripAsCountsAndAsText) {
   round_trip<units4>(*this, db_, insert, select, random);
   round_trip<hundreds>(*this, db_, insert, select, random);
   round_trip<coinfold::money::rate<9>>(*this, db_, insert, select, random);
+  round_trip<coinfold::money::amount<"JPY">>(*this, db_, insert, select, random);
+  round_trip<coinfold::money::amount<"BHD">>(*this, db_, insert, select, random);
+}
+
+TEST_F(SqliteFile, AnAmountOfARunTimeCurrencyKeepsItsCodeBeside) {
+  using coinfold::money::any_amount;
+  using coinfold::money::currency;
+  exec("CREATE TABLE t (code TEXT, units INTEGER, text TEXT)");
+  sqlite3_stmt* insert = prepare("INSERT INTO t VALUES (?, ?, ?)");
+  const any_amount values[] = {any_amount::from_count(-1500, 0, currency::of<"JPY">()),
+                               any_amount::from_count(12'345, 3, currency::of<"BHD">()),
+                               any_amount::from_count(1999, 2, currency::of<"EUR">())};
+  for (const any_amount& x : values) {
+    sqlite3_reset(insert);
+    sqlite3_bind_text(insert, 1, x.currency().code().data(), 3, SQLITE_TRANSIENT);
+    sq::bind_units(insert, 2, x);
+    sq::bind_text(insert, 3, x);
+    ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);
+  }
+  sqlite3_stmt* select = prepare("SELECT code, units, text FROM t ORDER BY rowid");
+  for (const any_amount& want : values) {
+    ASSERT_EQ(sqlite3_step(select), SQLITE_ROW);
+    const auto code = currency::find(reinterpret_cast<const char*>(sqlite3_column_text(select, 0)));
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(sq::column_any(select, 1, *code), want);
+    EXPECT_EQ(sq::column_any(select, 2, *code), want);
+  }
+  // The text of BHD 12.345 has places that yen do not.
+  sqlite3_reset(select);
+  ASSERT_EQ(sqlite3_step(select), SQLITE_ROW);
+  ASSERT_EQ(sqlite3_step(select), SQLITE_ROW);
+  const auto here = source_place::current();
+  EXPECT_FAILURE((void)sq::column_any(select, 2, currency::of<"JPY">(), here), &rt::data_error,
+                 "sqlite_test.cpp:" + std::to_string(here.line()) +
+                     " SQLite TEXT that is no amount at offset 3");
 }
 
 TEST_F(SqliteFile, TheSumOfTheCountsIsCoinfoldsSum) {

@@ -227,6 +227,38 @@ TEST(window, TwoHandlesOnOneStreamTakeInTurn) {
   close(one);
 }
 
+// While a line terminator that a look-ahead took is pending the window
+// shows nothing, so that get passes the terminator first; every operation
+// that passes it or gives it back shows the stream's buffer again.
+TEST(window, APendingLineTerminatorEmptiesTheWindowUntilItIsPassed) {
+  if (!rt::host::shows_read_ahead) GTEST_SKIP() << "the C library does not show its buffer";
+  const auto shows = [](const text_afcb* f) { return *f->window_next < *f->window_end; };
+  const struct {
+    const char* label;
+    operation pass;
+  } cases[] = {
+      {"get", ops::get()},
+      {"get_line", ops::get_whole_line()},
+      {"get_line into a buffer", ops::get_line(4)},
+      {"skip_line", ops::skip_line()},
+      {"get_immediate", ops::get_immediate()},
+      {"the stream read", ops::read(1)},
+      {"set_col", ops::set_col(1)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    input_file in(source::regular, "a\nbcdef\n");
+    EXPECT_EQ(get(in.file), 'a');
+    EXPECT_TRUE(shows(in.file));
+    EXPECT_FALSE(end_of_file(in.file));
+    ASSERT_TRUE(in.file->before_lm);
+    EXPECT_FALSE(shows(in.file));
+    outcome(c.pass, in.file);
+    EXPECT_FALSE(in.file->before_lm);
+    EXPECT_TRUE(shows(in.file));
+  }
+}
+
 // A file opened or reset for output has the empty window, and get fails the
 // read checks there, as it does on a closed file.
 TEST(window, OnlyAFileThatIsReadHasOne) {

@@ -162,8 +162,7 @@ class field_reading {
     else
       count_line();
     file_->col = 1;
-    file_->before_lm = false;
-    file_->before_lm_pm = false;
+    impl::clear_pending(file_);
   }
 
   // After a failed read: every byte taken goes back to the stream, last

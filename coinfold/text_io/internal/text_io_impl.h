@@ -124,6 +124,24 @@ struct output_run {
 // window; after every open and reset.
 void attach_window(text_afcb* file) noexcept;
 
+// A line terminator taken into the flags by a look-ahead: while it is
+// pending the end of the file's window is the empty window's, so that get's
+// one test of the window sends it the plain way, which passes the
+// terminator first. The window's next pointer stays, and tells whether the
+// file shows a window at all.
+inline void hold_line_end(text_afcb* file) noexcept {
+  file->before_lm = true;
+  file->window_end = &no_window;
+}
+// The pending terminators passed or given back: both flags clear, and a
+// file with a window shows the end of its stream's buffer again.
+inline void clear_pending(text_afcb* file) noexcept {
+  file->before_lm = false;
+  file->before_lm_pm = false;
+  if (file->window_next != &no_window)
+    file->window_end = runtime::host::stream_read_pointers(file->stream).end;
+}
+
 // The input branches of set_col and of set_line.
 void set_input_col(text_afcb* file, positive_count to);
 void skip_input_line(text_afcb* file);

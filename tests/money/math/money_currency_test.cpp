@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include <coinfold/money/amount.h>
 #include <coinfold/money/currency.h>
@@ -97,6 +98,14 @@ TEST(Amounts, InTheirCurrencyAddCheckAndStore) {
   EXPECT_FAILURE((void)usd::from_count(std::numeric_limits<std::int64_t>::min()), &rt::constraint_error, at_line(__LINE__, "range check failed"));
   // clang-format on
   EXPECT_EQ(total, usd::literal("79.00"));
+  const std::vector<usd> lines = {price, price, top};
+  EXPECT_EQ(money::sum(std::vector<usd>{price, price, usd::checked(-price)}), price);
+  // clang-format off
+  EXPECT_FAILURE((void)money::sum(lines), &rt::constraint_error, at_line(__LINE__, "range check failed"));
+  // clang-format on
+  static_assert(std::numeric_limits<jpy>::epsilon() == jpy::literal("1"));
+  static_assert(std::numeric_limits<kwd>::epsilon() == kwd::literal("0.001"));
+  static_assert(std::numeric_limits<usd>::is_signed && std::numeric_limits<usd>::digits == 18);
   EXPECT_EQ(text(jpy::literal("1500")), "1500");
   EXPECT_EQ(text(kwd::literal("1.005")), "1.005");
 }

@@ -355,3 +355,30 @@ TEST(Limits, DescribeEveryType) {
 }
 
 }  // namespace
+
+namespace {
+
+// Widening loses nothing and is implicit; narrowing is a checked store.
+TEST(Widening, IsImplicitWhereItLosesNothing) {
+  static_assert(std::is_convertible_v<dollars, cents64>);
+  static_assert(!std::is_convertible_v<cents64, dollars>);
+  static_assert(std::is_convertible_v<dollars::unconstrained, cents64::unconstrained>);
+  static_assert(!std::is_convertible_v<cents64::unconstrained, dollars::unconstrained>);
+  using mills = money::fixed_decimal_64<3, 0, 1'000'000, 7, 3>;
+  static_assert(!std::is_convertible_v<dollars, mills>);  // another Scale: rescale
+  const dollars d = dollars::literal("99999.99");
+  cents64 c = d;
+  EXPECT_EQ(c, cents64::literal("99999.99"));
+  c += d;
+  c.store(c + cents64(d) + cents64(d));
+  EXPECT_EQ(c, cents64::literal("399999.96"));
+  dollars back;
+  // clang-format off
+  EXPECT_FAILURE(back.store(c), &rt::constraint_error, at_line(__LINE__, "range check failed"));
+  // clang-format on
+  back.store(c - c + cents64(d));
+  EXPECT_EQ(back, d);
+  EXPECT_EQ(dollars::checked(cents64(d)), d);
+}
+
+}  // namespace
