@@ -14,7 +14,8 @@
 set(coinfold_runtime_units
   # the host's services
   platform
-  # the records of failures (no source of their own), the lock, the version
+  # the records of failures (no source of their own), the lock and the
+  # chain of held locks, the version
   exception_data,system_lock,version
   # the registry; defines the predefined identities
   exception_table

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <coinfold/runtime/platform/process.h>
+
 namespace coinfold::runtime {
 
 namespace {
@@ -33,11 +35,20 @@ std::string filled(std::size_t max,
 }  // namespace
 
 void put_char_stderr(int c) {
+  if (platform::error_stream_bypassed()) [[unlikely]] {
+    const char byte = static_cast<char>(c);
+    platform::write_error(&byte, 1);
+    return;
+  }
   std::fputc(c, stderr);
 }
 
 void put_block_stderr(std::string_view s) {
   if (s.empty()) return;
+  if (platform::error_stream_bypassed()) [[unlikely]] {
+    platform::write_error(s.data(), s.size());
+    return;
+  }
   std::fwrite(s.data(), 1, s.size(), stderr);
   std::fflush(stderr);
 }

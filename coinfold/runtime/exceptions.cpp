@@ -1,6 +1,7 @@
 #include <coinfold/runtime/exceptions.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -9,8 +10,10 @@
 #include <coinfold/runtime/internal/exception_table.h>
 #include <coinfold/runtime/internal/landing.h>
 #include <coinfold/runtime/internal/out_of_memory.h>
+#include <coinfold/runtime/internal/system_lock.h>
 #include <coinfold/runtime/internal/traceback.h>
 #include <coinfold/runtime/platform/faults.h>
+#include <coinfold/runtime/platform/process.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define COINFOLD_ASAN 1
@@ -21,7 +24,6 @@
 #endif
 #ifdef COINFOLD_ASAN
 #include <sanitizer/asan_interface.h>
-#include <signal.h>
 #endif
 
 // Code on the raise path lives in its own section, so that a captured call
@@ -151,7 +153,17 @@ detail::landing* detail::landing_for(exception_id id) noexcept {
   return nullptr;
 }
 
+held_lock* detail::innermost_held_lock() noexcept {
+  return innermost_held;
+}
+
+void detail::release_locks_passed_by(exception_id id) noexcept {
+  const landing* l = landing_for(id);
+  held_lock::release_to(l ? l->held : nullptr);
+}
+
 void detail::jump_to(landing& l) noexcept {
+  held_lock::release_to(l.held);
   innermost = &l;
 #ifdef COINFOLD_ASAN
   // The frames jumped over leave their shadow behind otherwise.
@@ -176,26 +188,27 @@ void detail::run_opaque(void (*body)(void*), void* context) {
   call_opaque(call);
 }
 
-RAISE_PATH COINFOLD_IN_PLACE void detail::raise_in_place(exception_id e, const char* message,
-                                                         std::uintptr_t stack_pointer) noexcept {
+namespace {
+void trace_exception(const exception_occurrence& x, bool is_unhandled);
+std::atomic<bool> ending_in_place{false};
+}  // namespace
+
+bool detail::process_ends_in_place() noexcept {
+  return ending_in_place.load(std::memory_order_relaxed);
+}
+
+// No handler runs: the code the fault stopped may hold the allocator's lock
+// or have left the heap half changed, and a handler, or a clean-up on the
+// way to it, that touched the heap would wait for ever or go wrong. Nor do
+// the raise hooks or the global action, which are the program's code too;
+// the trace is written.
+RAISE_PATH COINFOLD_IN_PLACE void detail::end_in_place(exception_id e,
+                                                       const char* message) noexcept {
+  ending_in_place.store(true, std::memory_order_relaxed);
+  platform::bypass_error_stream();
   set_exception_c_msg(e, message, 0, nullptr);
   capture_call_chain(the_occurrence);
-  if (landing* l = landing_for(e)) {
-#ifdef COINFOLD_ASAN
-    // The frames jumped over, on the thread's stack from the fault up to
-    // the landing, and the handler's on the alternate stack.
-    const auto top = reinterpret_cast<std::uintptr_t>(l);
-    if (stack_pointer != 0 && stack_pointer < top)
-      __asan_unpoison_memory_region(reinterpret_cast<void*>(stack_pointer), top - stack_pointer);
-    stack_t alternate = {};
-    if (sigaltstack(nullptr, &alternate) == 0 && !(alternate.ss_flags & SS_DISABLE))
-      __asan_unpoison_memory_region(alternate.ss_sp, alternate.ss_size);
-#else
-    (void)stack_pointer;
-#endif
-    innermost = l;
-    __builtin_longjmp(l->jump, 1);
-  }
+  trace_exception(the_occurrence, true);
   if (report_in_place) report_in_place();
   std::abort();
 }
@@ -462,7 +475,9 @@ exception_occurrence string_to_eo(std::string_view s) {
   return x;
 }
 
-void notify_exception(const exception_occurrence& x, bool is_unhandled) {
+namespace {
+
+void trace_exception(const exception_occurrence& x, bool is_unhandled) {
   if (!x.id->not_handled_by_others &&
       (exception_trace == exception_trace_kind::every_raise ||
        (exception_trace == exception_trace_kind::unhandled_raise && is_unhandled))) {
@@ -472,6 +487,12 @@ void notify_exception(const exception_occurrence& x, bool is_unhandled) {
     to_stderr("\n");
     append_info_e_info(x, {}, 0);
   }
+}
+
+}  // namespace
+
+void notify_exception(const exception_occurrence& x, bool is_unhandled) {
+  trace_exception(x, is_unhandled);
   if (raise_hook_initialized && x.id->raise_hook) x.id->raise_hook(x);
   if (global_action) global_action(x);
 }

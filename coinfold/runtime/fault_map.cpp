@@ -53,13 +53,18 @@ bool in_frame_at_stack_pointer(const platform::fault& f) {
   return address - stack_pointer < frame_reach;
 }
 
-// A fault in the C library's own code may have left its locks held and its
-// heap half changed, so that allocating the exception object, or running
-// the clean-up of the frames in between (which frees), would wait for ever:
-// the failure goes to its handler, or to the report, in place.
+// A fault in the code of the C library, the allocator or the C++ run time
+// may have left their locks held and the heap half changed, so that
+// allocating the exception object, running the clean-up of the frames in
+// between (which frees), or a handler that allocates would wait for ever or
+// go wrong: it is not resumable, and is reported in place.
 [[noreturn]] COINFOLD_IN_PLACE void raise_fault(const platform::fault& f, exception_id id,
                                                 const char* message) {
-  if (f.in_system_code) detail::raise_in_place(id, message, f.stack_pointer);
+  if (f.in_system_code || detail::process_ends_in_place()) detail::end_in_place(id, message);
+  // The unwinder passes over a frame whose code the compiler took for code
+  // that cannot throw without running its clean-up, so a lock such a frame
+  // holds is let go here, before the raise.
+  detail::release_locks_passed_by(id);
   raise_from_signal_handler(id, message);
 }
 

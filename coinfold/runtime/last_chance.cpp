@@ -20,6 +20,14 @@ report_stage stage = report_stage::none;
 const exception_occurrence* being_reported = nullptr;
 bool ending_in_place = false;
 
+// How long the end of a process in place waits for another thread that
+// claimed the end first to end it, and then for each lock it flushes the
+// files under. A thread that holds one of them, or that is ending the
+// process, may itself wait for a lock the fault left held; once the time
+// is up, the files are left as they are and this thread ends the process.
+constexpr int in_place_claim_wait_ms = 10'000;
+constexpr int in_place_lock_wait_ms = 2'000;
+
 // The report is gathered here and leaves standard error in one write. It
 // is static, so that a report of exhausted memory needs no memory; a text
 // that does not fit (an identity with a very long name) leaves in pieces.
@@ -60,29 +68,29 @@ class report_text {
 
 report_text text;
 
-void write_report(const exception_occurrence& x) {
+void write_report(const exception_occurrence& x, report_text& out = text) {
   if (begins_with_underscore(x)) {
-    text.add("\n");
-    text.add("Execution terminated by abort of environment task");
-    text.add("\n");
+    out.add("\n");
+    out.add("Execution terminated by abort of environment task");
+    out.add("\n");
   } else if (x.num_tracebacks == 0) {
-    text.add("\n");
-    text.add("raised ");
-    text.add(exception_name(x.id));
+    out.add("\n");
+    out.add("raised ");
+    out.add(exception_name(x.id));
     if (x.msg_length != 0) {
-      text.add(" : ");
-      text.add(std::string_view(x.msg, x.msg_length));
+      out.add(" : ");
+      out.add(std::string_view(x.msg, x.msg_length));
     }
-    text.add("\n");
+    out.add("\n");
   } else {
-    text.add("\n");
-    text.add("Execution terminated by unhandled exception");
-    text.add("\n");
+    out.add("\n");
+    out.add("Execution terminated by unhandled exception");
+    out.add("\n");
     const std::size_t max = x.id->name_length + x.msg_length + 47 +
                             19 * static_cast<std::size_t>(x.num_tracebacks) + 33;
-    text.add_information(x, max);
+    out.add_information(x, max);
   }
-  text.flush();
+  out.flush();
 }
 
 // Back here while the report is under way: an exception that nothing could
@@ -92,6 +100,7 @@ void write_report(const exception_occurrence& x) {
 [[noreturn]] COINFOLD_IN_PLACE void finish_report() {
   if (stage == report_stage::started) write_report(*being_reported);
   stage = report_stage::written;
+  if (ending_in_place) platform::end_process_in_place(1);
   platform::exit_process_now(1);
 }
 
@@ -108,9 +117,28 @@ COINFOLD_IN_PLACE void unhandled_exception_terminate() {
   last_chance_handler(x);
 }
 
+// The same steps, none of which allocates, frees, or waits for a lock
+// without bound: the files are flushed in place and not closed, the report
+// goes to standard error's descriptor, and the process ends without its
+// exit processing. A fault of another thread, or a second one of this
+// thread, that comes meanwhile finds the report under way.
 COINFOLD_IN_PLACE void unhandled_fault_terminate_in_place() {
+  platform::bypass_error_stream();
+  static exception_occurrence x;
+  if (!platform::claim_process_end_until(platform::deadline_after(in_place_claim_wait_ms))) {
+    static report_text late_text;
+    write_report(current_occurrence(), late_text);
+    platform::end_process_in_place(1);
+  }
   ending_in_place = true;
-  unhandled_exception_terminate();
+  if (stage != report_stage::none) finish_report();
+  save_occurrence(x, current_occurrence());
+  being_reported = &x;
+  stage = report_stage::started;
+  detail::finalize_in_place(platform::deadline_after(in_place_lock_wait_ms));
+  write_report(x);
+  stage = report_stage::written;
+  platform::end_process_in_place(1);
 }
 
 COINFOLD_IN_PLACE void last_chance_handler(const exception_occurrence& x) {
@@ -128,7 +156,6 @@ COINFOLD_IN_PLACE void last_chance_handler(const exception_occurrence& x) {
 }
 
 COINFOLD_IN_PLACE void unhandled_terminate() {
-  if (ending_in_place) platform::exit_process_now(1);
   os_exit(1);
 }
 

@@ -8,6 +8,7 @@
 #include <coinfold/runtime/internal/system_lock.h>
 #include <coinfold/runtime/platform/faults.h>
 #include <coinfold/runtime/platform/process.h>
+#include <coinfold/runtime/platform/threads.h>
 
 namespace coinfold::runtime {
 
@@ -85,6 +86,15 @@ void finalize_global_list() {
 
 void detail::arm_shutdown() noexcept {
   shutdown_armed = true;
+}
+
+void (*detail::flush_files_in_place)(std::int64_t deadline) noexcept = nullptr;
+
+void detail::finalize_in_place(std::int64_t deadline) noexcept {
+  if (!shutdown_armed || !flush_files_in_place || runtime_finalized.exchange(true)) return;
+  if (!platform::lock_program_until(deadline)) return;
+  flush_files_in_place(deadline);
+  platform::unlock_program();
 }
 
 void moxfinal() {

@@ -1,6 +1,8 @@
 // The shutdown list, the shutdown step, the exit status and the process exit.
 #pragma once
 
+#include <cstdint>
+
 namespace coinfold::runtime {
 
 // Shutdown list: registration prepends, shutdown finalises newest first.
@@ -66,6 +68,18 @@ int exit_status() noexcept;
 namespace detail {
 // Called by the units' initialisation: moxfinal does nothing before.
 void arm_shutdown() noexcept;
+
+// The shutdown of a process that a fault ends where it may have left the C
+// library's locks held and the heap half changed (exceptions.h,
+// end_in_place): instead of the shutdown walk, the file layer flushes its
+// open files, a line left unfinished ended, without closing them, freeing
+// or allocating memory, or waiting for a lock beyond the deadline (a point
+// of the monotonic clock in nanoseconds). Nothing is done when the program
+// lock cannot be had by then.
+void finalize_in_place(std::int64_t deadline) noexcept;
+// The file layer's part, which its initialisation sets; finalize_in_place
+// calls it with the program lock held.
+extern void (*flush_files_in_place)(std::int64_t deadline) noexcept;
 }  // namespace detail
 
 }  // namespace coinfold::runtime

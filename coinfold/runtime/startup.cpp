@@ -31,9 +31,8 @@ bool units_initialized = false;
 using unit_initialization = void (*)();
 constinit unit_initialization unit_initializations[static_cast<int>(library_units::count)] = {};
 
-// A fault that may not unwind, unhandled: reported where it happened.
+// A fault that is not resumable: reported where it happened.
 COINFOLD_IN_PLACE void report_in_place() noexcept {
-  notify_unhandled_exception();
   unhandled_fault_terminate_in_place();
 }
 

@@ -52,6 +52,12 @@ class afcb : public stream_base {
   // The concrete kind's work at close, before the stream is released.
   virtual void afcb_close() = 0;
   virtual void afcb_free() = 0;
+  // For the end of a process in place (runtime/shutdown.h): the stream of
+  // a file open for output is flushed, a line left unfinished first ended,
+  // under the stream's lock taken no later than the deadline; nothing is
+  // closed, allocated or freed. A stream whose lock cannot be had by then
+  // is left as it is.
+  virtual void afcb_flush_in_place(std::int64_t deadline) noexcept = 0;
 
  protected:
   constexpr afcb() = default;

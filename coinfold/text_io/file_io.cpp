@@ -10,6 +10,7 @@
 #include <coinfold/runtime/internal/out_of_memory.h>
 #include <coinfold/runtime/internal/system_lock.h>
 #include <coinfold/runtime/io_exceptions.h>
+#include <coinfold/runtime/shutdown.h>
 #include <coinfold/runtime/startup.h>
 #include <coinfold/text_io/internal/text_io_impl.h>
 
@@ -51,8 +52,18 @@ class file_io_clean_up_type final : public runtime::finalizable {
 
 file_io_clean_up_type file_io_clean_up_object;
 
+// The end of a process in place: with the program lock held, every open
+// file is flushed as it stands and every temporary file removed, without a
+// close, and so without freeing anything.
+void flush_files_in_place(std::int64_t deadline) noexcept {
+  for (afcb* p = open_files; p; p = p->next) p->afcb_flush_in_place(deadline);
+  for (const temp_file_record* record = temp_files; record; record = record->next)
+    host::unlink(record->name.c_str());
+}
+
 void initialize_unit() {
   runtime::register_for_shutdown(file_io_clean_up_object, runtime::final_link::single);
+  runtime::detail::flush_files_in_place = flush_files_in_place;
 }
 
 std::string_view stored(const char* s, std::size_t length) noexcept {

@@ -154,6 +154,16 @@ void text_afcb::afcb_free() {
   delete this;
 }
 
+// A column past 1 means that a character went to the stream since its last
+// line end, so the stream has its buffer and the line end needs no memory.
+// The counters are left alone: the process is ending.
+void text_afcb::afcb_flush_in_place(std::int64_t deadline) noexcept {
+  if (mode == in_file || !stream || !host::lock_stream_until(stream, deadline)) return;
+  if (col != 1) host::put_byte(LM, stream);
+  ::fflush_unlocked(stream);
+  host::unlock_stream(stream);
+}
+
 // Opening and closing.
 
 void create(text_afcb*& file, file_mode mode, std::string_view name, std::string_view form) {

@@ -58,6 +58,7 @@ class text_afcb final : public afcb {
   afcb* afcb_allocate() override;
   void afcb_close() override;
   void afcb_free() override;
+  void afcb_flush_in_place(std::int64_t deadline) noexcept override;
 };
 
 // A handle: null while the file is not open.
@@ -156,7 +157,9 @@ inline char get(text_afcb* file) {
   if (next < *file->window_end) [[likely]] {
     const auto c = static_cast<unsigned char>(*next);
     count col;
-    if (c != LM && c != PM && !__builtin_add_overflow(file->col, 1, &col)) [[likely]] {
+    // Most characters lie above both terminators, and one test passes them.
+    const bool ordinary = c > PM || (c != LM && c != PM);
+    if (ordinary && !__builtin_add_overflow(file->col, 1, &col)) [[likely]] {
       *file->window_next = next + 1;
       file->col = col;
       return static_cast<char>(c);

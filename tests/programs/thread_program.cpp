@@ -1,8 +1,11 @@
 // Threads under the real start-up; the first argument names the scenario.
 // The faults are real: the compiler cannot see that the pointer is null or
 // the recursion endless.
+#include <sys/mman.h>
+
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,6 +13,7 @@
 #include <vector>
 
 #include <coinfold/runtime/exceptions.h>
+#include <coinfold/runtime/shutdown.h>
 #include <coinfold/runtime/startup.h>
 #include <coinfold/runtime/thread.h>
 #include <coinfold/text_io/text_io.h>
@@ -152,6 +156,70 @@ void allocating_overflow_in_thread() {
   worker.join();
 }
 
+// Each level takes a block too large for the allocator's per-thread cache
+// and gives it back, so every call goes to the allocator's shared heap, under
+// its lock once a thread has run. The allocator needs more of the stack than
+// one of these frames, so the stack runs out inside it, every time.
+void* (*volatile allocate)(std::size_t) = std::malloc;
+void (*volatile release)(void*) = std::free;
+constexpr std::size_t shared_heap_size = 4000;
+
+// Called through a pointer, the recursion cannot be made a loop.
+extern int (*volatile next_level)(int);
+
+int recurse_in_allocator(int depth) {
+  release(allocate(shared_heap_size));
+  if (depth == recursion_end) return 0;
+  return next_level(depth + 1) + 1;
+}
+
+int (*volatile next_level)(int) = recurse_in_allocator;
+
+void overflow_in_allocator() {
+  sink = recurse_in_allocator(0);
+}
+
+// The handled overflow, then the shared heap again: the allocator's lock
+// would be waited for here if the fault had left it held.
+void handled_in_allocator() {
+  rt::on_others(overflow_in_allocator, report);
+  release(allocate(shared_heap_size));
+  tio::put_line("went on");
+}
+
+void handled_in_allocator_main() {
+  handled_in_allocator();
+}
+
+void handled_in_allocator_after_thread() {
+  std::thread([] {}).join();
+  handled_in_allocator();
+}
+
+// The trace is written; the global action, the program's own code, is not
+// called.
+void handled_in_allocator_traced() {
+  rt::exception_trace = rt::exception_trace_kind::unhandled_raise;
+  rt::global_action = [](const rt::exception_occurrence&) { tio::put_line("global action"); };
+  handled_in_allocator_after_thread();
+}
+
+// Unhandled, with a file of this thread open.
+void unhandled_in_allocator() {
+  std::thread([] {}).join();
+  tio::file_type file = nullptr;
+  tio::create(file, tio::out_file, argument(2));
+  tio::put(file, "main's file");
+  tio::put("main's line");
+  overflow_in_allocator();
+}
+
+void handled_in_allocator_in_thread() {
+  rt::thread worker(handled_in_allocator);
+  worker.join();
+  tio::put_line("main went on");
+}
+
 // A helper that holds a scope of its own and returns leaves the worker
 // covered by the scope of its runtime::thread, and a plain thread by its
 // outer scope.
@@ -175,6 +243,93 @@ void nested_scopes() {
   tio::put_line("main went on");
 }
 
+// A page that can be neither read nor written, below another such page:
+// an access there is an access violation.
+char* inaccessible_page() {
+  void* p = mmap(nullptr, 2 * 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) std::abort();
+  return static_cast<char*>(p);
+}
+
+// Each fault comes in the library's own code while it holds one of its
+// locks: the registry's lookup of a name under the program lock, and a put
+// under the stream lock of a standard file (a line length set makes the put
+// read the text itself, character by character; a put of the whole text
+// copies it in the C library, where a fault is not resumable). Neither has
+// changed anything when it faults.
+void fault_in_registry() {
+  sink = rt::string_to_eid(std::string_view(inaccessible_page(), 8)) != nullptr;
+}
+
+void fault_under_stream_lock(tio::file_type file) {
+  tio::set_line_length(file, 1000);
+  rt::on_others([file] { tio::put(file, std::string_view(inaccessible_page(), 8)); }, report);
+  tio::set_line_length(file, 0);
+}
+
+struct lock_fault {
+  std::string_view lock;
+  void (*fault)();
+};
+
+// Under g++ the plain catch takes the fault; under clang, which gives the
+// faulting frame no exception region, the handler around it does.
+void caught_plainly() {
+  try {
+    fault_in_registry();
+  } catch (const rt::failure& f) {
+    tio::put_line(std::string("plain catch: ") + f.what());
+  }
+}
+
+constexpr lock_fault lock_faults[] = {
+    {"registry", [] { rt::on_others(fault_in_registry, report); }},
+    {"registry_plain_catch", [] { rt::on_others(caught_plainly, report); }},
+    {"standard_output", [] { fault_under_stream_lock(tio::standard_output()); }},
+    {"standard_error", [] { fault_under_stream_lock(tio::standard_error()); }},
+};
+
+struct does_nothing final : rt::finalizable {
+  void finalize() override {}
+};
+
+// Every operation that takes one of the library's locks.
+void take_every_lock(const std::string& path) {
+  tio::put_line(std::string("found ") +
+                std::string(rt::exception_name(rt::string_to_eid("LOCKS.FREE"))));
+  does_nothing entry;
+  { const rt::shutdown_registration registration(entry); }
+  tio::file_type file = nullptr;
+  tio::create(file, tio::out_file, path);
+  tio::put_line(file, "file");
+  tio::close(file);
+  tio::put_line(tio::standard_output(),
+                "standard output at line " + std::to_string(tio::line(tio::standard_output())));
+  tio::put_line(tio::standard_error(), "standard error");
+}
+
+// A fault under the lock named by the second argument, on the thread named
+// by the third; then the other thread takes every lock.
+void lock_fault_then_every_lock() {
+  const std::string lock = argument(2);
+  const std::string where = argument(3);
+  const std::string path = argument(4);
+  for (const lock_fault& f : lock_faults) {
+    if (f.lock != lock) continue;
+    if (where == "main") {
+      f.fault();
+      rt::thread other([&] { take_every_lock(path); });
+      other.join();
+    } else {
+      rt::thread faulting(f.fault);
+      faulting.join();
+      take_every_lock(path);
+    }
+    tio::put_line("went on");
+    return;
+  }
+}
+
 struct scenario_entry {
   std::string_view name;
   void (*run)();
@@ -190,6 +345,12 @@ constexpr scenario_entry scenarios[] = {
     {"nested_scopes", nested_scopes},
     {"allocating_overflow", allocating_overflow},
     {"allocating_overflow_in_thread", allocating_overflow_in_thread},
+    {"handled_in_allocator_main", handled_in_allocator_main},
+    {"lock_fault", lock_fault_then_every_lock},
+    {"handled_in_allocator_after_thread", handled_in_allocator_after_thread},
+    {"handled_in_allocator_traced", handled_in_allocator_traced},
+    {"handled_in_allocator_in_thread", handled_in_allocator_in_thread},
+    {"unhandled_in_allocator", unhandled_in_allocator},
 };
 
 void scenario() {

@@ -11,6 +11,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/process.h"
 
@@ -140,6 +141,110 @@ TEST(ThreadFaultProcess, OverflowInsideTheAllocatorIsReported) {
       EXPECT_EQ(r.out, "");
       EXPECT_EQ(r.err, report("STORAGE_ERROR", "stack overflow (or erroneous memory access)"));
     }
+  }
+}
+
+// A fault in the library's own code while it holds one of its locks: the
+// registry's lookup of a name faults under the program lock, a put to a
+// standard file under that file's stream lock.
+// The handler takes the fault, then the other thread takes every lock the
+// library has (a lookup in the registry, a shutdown registration, a file
+// created and closed, a line to each standard file); with a lock left held
+// it would wait for ever, and the run is killed.
+TEST(ThreadFaultProcess, FaultUnderALibraryLockLeavesItFree) {
+  const std::string caught = "caught PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION\n";
+  const std::string plain = "plain catch: PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION\n";
+  const std::string every_lock = "found LOCKS.FREE\nstandard output at line 3\nwent on\n";
+  for (const char* lock :
+       {"registry", "registry_plain_catch", "standard_output", "standard_error"}) {
+    for (const char* where : {"main", "worker"}) {
+      SCOPED_TRACE(std::string(lock) + " on " + where);
+      coinfold::testing::temp_dir dir;
+      const std::string path = dir.file("after.txt");
+      coinfold::testing::process_options options;
+      options.kill_after_seconds = 30;
+      const auto r =
+          run_process(PROGRAM_thread_program, {"lock_fault", lock, where, path}, options);
+      EXPECT_FALSE(r.timed_out);
+      EXPECT_EQ(r.signal, 0);
+      EXPECT_EQ(r.status, 0);
+      if (std::string_view(lock) == "registry_plain_catch" && r.out.starts_with(plain))
+        EXPECT_EQ(r.out, plain + every_lock);
+      else
+        EXPECT_EQ(r.out, caught + every_lock);
+      EXPECT_EQ(r.err, "standard error\n");
+      EXPECT_EQ(coinfold::testing::read_file(path), "file\n");
+    }
+  }
+}
+
+// The program under a stack limit of 1 MiB, which is also its threads' stack
+// size: the recursions that overflow inside the allocator take an eighth of
+// the time (which counts under a sanitizer). Killed should it hang.
+coinfold::testing::process_result run_on_small_stacks(const std::vector<std::string>& args) {
+  std::vector<std::string> words = {
+      "-c", "ulimit -s 1024 || exit 77; exec " + coinfold::testing::launcher() + "\"$0\" \"$@\"",
+      PROGRAM_thread_program};
+  words.insert(words.end(), args.begin(), args.end());
+  coinfold::testing::process_options options;
+  options.kill_after_seconds = 30;
+  return run_process("/bin/sh", words, options);
+}
+
+// A stack overflow inside the allocator, which holds its lock once a thread
+// has run and may have left the heap half changed, is not resumable: the
+// handler around it does not run, nor does the code after it that would
+// wait for that lock. The process ends with the report, status 1, on the
+// main thread, after a thread has run and in a runtime::thread; with the
+// trace asked for, the trace comes first, and the global action is not
+// called. Where the stack ends varies from run to run, so each is run many
+// times, each run killed should it hang.
+TEST(ThreadFaultProcess, OverflowInsideTheAllocatorIsNotResumable) {
+  const std::string stack_overflow =
+      report("STORAGE_ERROR", "stack overflow (or erroneous memory access)");
+  const std::string trace =
+      "\nUnhandled Exception raised\nException name: STORAGE_ERROR\n"
+      "Message: stack overflow (or erroneous memory access)\n";
+  struct {
+    const char* scenario;
+    std::string err;
+  } const runs[] = {
+      {"handled_in_allocator_main", stack_overflow},
+      {"handled_in_allocator_after_thread", stack_overflow},
+      {"handled_in_allocator_in_thread", stack_overflow},
+      {"handled_in_allocator_traced", trace + stack_overflow},
+  };
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.scenario);
+    for (int round = 0; round < 10; ++round) {
+      const auto r = run_on_small_stacks({run.scenario});
+      if (r.status == 77) GTEST_SKIP() << "the shell may not set the stack limit";
+      EXPECT_FALSE(r.timed_out) << "round " << round;
+      EXPECT_EQ(r.signal, 0);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err, run.err);
+    }
+  }
+}
+
+// The same fault unhandled, with a file of the faulting thread open: the
+// files are flushed where they stand, the unfinished lines ended, and
+// neither closed nor freed (the allocator's lock is held), before the
+// report.
+TEST(ThreadFaultProcess, OverflowInsideTheAllocatorFlushesTheFiles) {
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE(round);
+    coinfold::testing::temp_dir dir;
+    const std::string path = dir.file("main.txt");
+    const auto r = run_on_small_stacks({"unhandled_in_allocator", path});
+    if (r.status == 77) GTEST_SKIP() << "the shell may not set the stack limit";
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "main's line\n");
+    EXPECT_EQ(r.err, report("STORAGE_ERROR", "stack overflow (or erroneous memory access)"));
+    EXPECT_EQ(coinfold::testing::read_file(path), "main's file\n");
   }
 }
 

@@ -8,8 +8,9 @@
 namespace coinfold::testing {
 
 struct process_result {
-  int status = -1;  // exit status, or -1 when killed by a signal
-  int signal = 0;   // the signal that ended it, 0 otherwise
+  int status = -1;         // exit status, or -1 when killed by a signal
+  int signal = 0;          // the signal that ended it, 0 otherwise
+  bool timed_out = false;  // killed (SIGKILL) for running longer than kill_after_seconds
   std::string out;
   std::string err;
 };
@@ -23,6 +24,9 @@ struct process_options {
   // file, as a shell's "<" gives it), and stdin_data is not used.
   std::string stdin_path;
   std::vector<std::string> extra_env;  // NAME=value entries added
+  // When set, a program still running after this many seconds is killed:
+  // a hang fails the test instead of stopping the suite.
+  int kill_after_seconds = 0;
 };
 
 // A program built for another processor than the host's (a cross build)

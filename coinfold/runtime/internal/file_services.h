@@ -44,6 +44,9 @@ using platform::stream_read_pointers;
 // on a stream that threads share, so that the operation reaches it whole.
 using platform::lock_stream;
 using platform::unlock_stream;
+// The same, waiting no longer than until a deadline, for the end of a
+// process in place (platform/files.h).
+using platform::lock_stream_until;
 
 using platform::buffered_output;
 using platform::commit_buffered_output;

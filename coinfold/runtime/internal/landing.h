@@ -10,6 +10,11 @@
 
 #include <coinfold/runtime/exceptions.h>
 
+namespace coinfold::runtime {
+// A library lock that a frame holds (internal/system_lock.h).
+class held_lock;
+}  // namespace coinfold::runtime
+
 namespace coinfold::runtime::detail {
 
 // Set by a raise until its exception object exists: a terminate without a
@@ -35,6 +40,9 @@ struct landing {
   exception_id id;     // null: every failure that a catch-all may take
   bool every = false;  // takes any exception, failure or not (the shutdown walk's)
   landing* outer;
+  // The thread's innermost held library lock when the landing was set: a
+  // jump here lets go of every lock taken since.
+  held_lock* held;
 };
 
 // Whether the landing l takes a failure of identity id; a null id stands
@@ -49,28 +57,42 @@ inline bool takes(const landing& l, exception_id id) noexcept {
 // that is not a failure), or null.
 landing* landing_for(exception_id id) noexcept;
 
-// Makes l the innermost landing again and jumps back into its frame.
+// Lets go of the library locks taken since l was set, makes l the innermost
+// landing again and jumps back into its frame.
 [[noreturn]] void jump_to(landing& l) noexcept;
 
 landing*& innermost_landing() noexcept;
+// The calling thread's innermost held library lock, or null.
+held_lock* innermost_held_lock() noexcept;
 
-// Raises without unwinding and without allocating, for a fault in code that
-// may hold the allocator's locks (the C library's own): the current
-// occurrence is filled, then the innermost landing that takes the failure
-// is jumped to, without the clean-up of the frames in between; with none,
-// the failure is reported where it is through report_in_place.
-// stack_pointer is the faulting one.
-[[noreturn]] void raise_in_place(exception_id e, const char* message,
-                                 std::uintptr_t stack_pointer) noexcept;
+// For a failure of identity id raised where the unwinder may not run the
+// clean-up of every frame it leaves (a fault): lets go of the library locks
+// that the frames between here and the innermost landing that takes id
+// hold, or of every library lock the thread holds when no landing takes
+// it. The library runs no code but its own while it holds a lock, except
+// under a landing of its own (the shutdown walk's), so a handler that takes
+// the failure never lies between the raise and a lock let go here.
+void release_locks_passed_by(exception_id id) noexcept;
 
-// The report of an unhandled failure that raise_in_place finds in the
-// current occurrence; start sets it. It ends the process.
+// For a fault in code that may hold the C library's or the allocator's locks
+// and may have left the heap half changed (platform/faults.h): such a fault
+// is not resumable. The current occurrence is filled and traced, without
+// unwinding and without allocating, and reported through report_in_place,
+// which ends the process with status 1; no handler runs.
+[[noreturn]] void end_in_place(exception_id e, const char* message) noexcept;
+// Whether a fault has started such an end: any later fault, in any code,
+// ends in place too, since the heap is no more sound than it was.
+bool process_ends_in_place() noexcept;
+
+// The report of the failure that end_in_place leaves in the current
+// occurrence, and the end of the process; start sets it.
 extern void (*report_in_place)() noexcept;
 
 // Links l in; the destructor unlinks it, also after a jump back to it.
 class landing_link {
  public:
   explicit landing_link(landing& l) noexcept : l_(l) {
+    l.held = innermost_held_lock();
     l.outer = innermost_landing();
     innermost_landing() = &l;
   }

@@ -3,9 +3,8 @@
 
 #include <cstdint>
 
-// Marks the code from a fault in the C library to its handler or to the
-// report. The address sanitizer's hook before each call that does not
-// return reads the thread's stack bounds when it runs on the alternate
+// Marks the code from a fault in the C library to the report. The address sanitizer's hook before
+// each call that does not return reads the thread's stack bounds when it runs on the alternate
 // stack, with malloc on the main thread, whose lock the fault may hold:
 // the hook is left out of this code, which unpoisons what it leaves itself.
 #define COINFOLD_IN_PLACE __attribute__((no_sanitize_address))
@@ -40,9 +39,11 @@ struct fault {
   std::uintptr_t address;        // the data that could not be accessed, for an access violation
   std::uintptr_t stack_pointer;  // the faulting thread's, at the fault
   std::uintptr_t stack_top;      // the end of the faulting thread's stack, 0 when not known
-  // The fault is in the C library or in the allocator's own code, which may
-  // hold its locks and its heap half changed: nothing on the way to the
-  // handler may allocate or unwind the frames in between then.
+  // The fault is in the code of the C library, the dynamic loader, the
+  // allocator, the C++ run time's allocation and exception support or the
+  // unwinder, which may hold their locks and have left the heap half
+  // changed: nothing on the way to the end of the process may allocate,
+  // unwind the frames in between, or wait for a lock without bound then.
   bool in_system_code;
 };
 

@@ -12,12 +12,16 @@
 #include <sys/syscall.h>
 #include <ucontext.h>
 #include <unistd.h>
+#include <unwind.h>
+
+#include <cxxabi.h>
 
 #include <atomic>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <new>
 
 #include <coinfold/runtime/platform/faults.h>
 
@@ -106,19 +110,25 @@ std::uintptr_t stack_top_of(std::uintptr_t stack_pointer) {
   return stack_pointer >= low ? stack_high : 0;
 }
 
-// The executable code of the C library and of the object that provides
-// malloc (the same, unless another allocator stands in). Found once at
-// installation; the handler only compares addresses. When either is linked
-// into the program itself, its code cannot be told apart and is left out.
+// The executable code of the system's libraries that may hold locks of
+// their own or change the heap: the C library, the dynamic loader, the
+// object that provides malloc (the C library, unless another allocator
+// stands in), the C++ run time's allocation and exception support
+// (operator new, the exception objects' allocation) and the unwinder.
+// Found once at installation; the handler only compares addresses. One of
+// them linked into the program itself cannot be told apart from the
+// program's code and is left out.
 struct code_range {
   std::uintptr_t low = 0;
   std::uintptr_t high = 0;
 };
-code_range system_code[2];
+constexpr std::size_t system_object_count = 6;
+code_range system_code[system_object_count];
 
 struct range_search {
-  std::uintptr_t inside;
-  std::uintptr_t own;  // an address of this run time's code
+  std::uintptr_t inside;     // an address of the object's code, or 0
+  std::uintptr_t load_base;  // the object's load address, when inside is 0
+  std::uintptr_t own;        // an address of this run time's code
   code_range found;
 };
 
@@ -126,34 +136,44 @@ int find_code_range(dl_phdr_info* info, std::size_t, void* data) {
   auto& search = *static_cast<range_search*>(data);
   code_range found;
   bool has_own = false;
-  bool has_inside = false;
+  bool has_inside =
+      search.inside == 0 && search.load_base != 0 && info->dlpi_addr == search.load_base;
   for (int i = 0; i < info->dlpi_phnum; ++i) {
     const ElfW(Phdr)& segment = info->dlpi_phdr[i];
     if (segment.p_type != PT_LOAD || !(segment.p_flags & PF_X)) continue;
     const std::uintptr_t low = info->dlpi_addr + segment.p_vaddr;
     const std::uintptr_t high = low + segment.p_memsz;
     if (search.own >= low && search.own < high) has_own = true;
-    if (search.inside >= low && search.inside < high) {
-      has_inside = true;
-      found = {low, high};
-    }
+    if (search.inside >= low && search.inside < high) has_inside = true;
+    if (has_inside && found.low == 0) found = {low, high};
   }
   if (!has_inside) return 0;
-  if (!has_own) search.found = found;
+  // The program itself, the first object, has no name.
+  const bool is_program = !info->dlpi_name || info->dlpi_name[0] == '\0';
+  if (!has_own && !is_program) search.found = found;
   return 1;
 }
 
-code_range code_range_of(const void* inside) {
-  range_search search = {reinterpret_cast<std::uintptr_t>(inside),
-                         reinterpret_cast<std::uintptr_t>(&find_code_range),
-                         {}};
+code_range code_range_of(std::uintptr_t inside, std::uintptr_t load_base = 0) {
+  if (inside == 0 && load_base == 0) return {};
+  range_search search = {inside, load_base, reinterpret_cast<std::uintptr_t>(&find_code_range), {}};
   dl_iterate_phdr(find_code_range, &search);
   return search.found;
 }
 
+template <class F>
+std::uintptr_t code_address(F* f) {
+  return reinterpret_cast<std::uintptr_t>(f);
+}
+
 void find_system_code() {
-  system_code[0] = code_range_of(reinterpret_cast<const void*>(&gnu_get_libc_version));
-  system_code[1] = code_range_of(reinterpret_cast<const void*>(&std::malloc));
+  using allocation = void* (*)(std::size_t);
+  system_code[0] = code_range_of(code_address(&gnu_get_libc_version));
+  system_code[1] = code_range_of(code_address(&std::malloc));
+  system_code[2] = code_range_of(0, getauxval(AT_BASE));
+  system_code[3] = code_range_of(code_address(static_cast<allocation>(&::operator new)));
+  system_code[4] = code_range_of(code_address(&abi::__cxa_allocate_exception));
+  system_code[5] = code_range_of(code_address(&_Unwind_RaiseException));
 }
 
 bool is_system_code(std::uintptr_t address) {

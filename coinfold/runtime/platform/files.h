@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 #if defined(__SANITIZE_THREAD__)
@@ -100,6 +101,11 @@ inline void unlock_stream(std::FILE* stream) noexcept {
 #endif
   ::funlockfile(stream);
 }
+
+// The stream's lock as lock_stream takes it, for the end of a process where
+// a fault may have left the C library's own locks held: waiting no longer
+// than until the deadline (platform/threads.h). False without it.
+bool lock_stream_until(std::FILE* stream, std::int64_t deadline) noexcept;
 
 // What read_char gives for a read that failed.
 inline constexpr int read_failed = EOF - 1;

@@ -6,8 +6,21 @@
 #include <cstring>
 
 #include <coinfold/runtime/platform/files.h>
+#include <coinfold/runtime/platform/threads.h>
 
 namespace coinfold::runtime::platform {
+
+bool lock_stream_until(std::FILE* stream, std::int64_t deadline) noexcept {
+  do {
+    if (::ftrylockfile(stream) == 0) {
+#ifdef COINFOLD_TSAN
+      __tsan_acquire(stream);
+#endif
+      return true;
+    }
+  } while (pause_until(deadline));
+  return false;
+}
 
 namespace {
 

@@ -1,6 +1,7 @@
 // Process and floating-point services of the host.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace coinfold::runtime::platform {
@@ -32,9 +33,20 @@ void reserve_standard_descriptors() noexcept;
 // The C library's current environment table, ended by a null entry.
 char** environment() noexcept;
 
+// From the first call on, the run time's writes to standard error go to its
+// descriptor straight, past the stream and its lock, which a fault may have
+// left held: for the end of a process in place (platform/faults.h).
+void bypass_error_stream() noexcept;
+bool error_stream_bypassed() noexcept;
+// Writes the bytes to standard error's descriptor, the whole of them unless
+// a write fails.
+void write_error(const char* data, std::size_t size) noexcept;
+
 [[noreturn]] void exit_process(int status);
 // Ends the process at once, without the exit processing (its handlers are
 // not run), once standard output and standard error are flushed.
 [[noreturn]] void exit_process_now(int status) noexcept;
+// Ends the process at once, flushing nothing.
+[[noreturn]] void end_process_in_place(int status) noexcept;
 
 }  // namespace coinfold::runtime::platform

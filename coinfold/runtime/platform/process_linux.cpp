@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -54,6 +55,28 @@ char** environment() noexcept {
   return environ;
 }
 
+namespace {
+std::atomic<bool> error_stream_passed_by{false};
+}  // namespace
+
+void bypass_error_stream() noexcept {
+  error_stream_passed_by.store(true, std::memory_order_relaxed);
+}
+
+bool error_stream_bypassed() noexcept {
+  return error_stream_passed_by.load(std::memory_order_relaxed);
+}
+
+void write_error(const char* data, std::size_t size) noexcept {
+  while (size > 0) {
+    const ssize_t n = write(2, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
 COINFOLD_IN_PLACE void exit_process(int status) {
   std::exit(status);
 }
@@ -61,6 +84,10 @@ COINFOLD_IN_PLACE void exit_process(int status) {
 COINFOLD_IN_PLACE void exit_process_now(int status) noexcept {
   std::fflush(stdout);
   std::fflush(stderr);
+  std::_Exit(status);
+}
+
+void end_process_in_place(int status) noexcept {
   std::_Exit(status);
 }
 

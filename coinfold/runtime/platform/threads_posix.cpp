@@ -1,5 +1,6 @@
 // The program-wide lock and the end-of-process claim on POSIX threads.
 #include <pthread.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -18,7 +19,25 @@ pthread_mutex_t program_lock = PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP;
 thread_local char thread_mark;
 std::atomic<const char*> process_ender{nullptr};
 
+bool try_claim_process_end() noexcept {
+  const char* expected = nullptr;
+  return process_ender.compare_exchange_strong(expected, &thread_mark) || expected == &thread_mark;
+}
+
+std::int64_t now() noexcept {
+  timespec t = {};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
 }  // namespace
+
+bool pause_until(std::int64_t deadline) noexcept {
+  if (now() >= deadline) return false;
+  const timespec pause_time = {0, 1'000'000};
+  nanosleep(&pause_time, nullptr);
+  return true;
+}
 
 void lock_program() noexcept {
   pthread_mutex_lock(&program_lock);
@@ -29,10 +48,26 @@ void unlock_program() noexcept {
 }
 
 void claim_process_end() noexcept {
-  const char* expected = nullptr;
-  if (process_ender.compare_exchange_strong(expected, &thread_mark) || expected == &thread_mark)
-    return;
+  if (try_claim_process_end()) return;
   for (;;) pause();
+}
+
+std::int64_t deadline_after(int milliseconds) noexcept {
+  return now() + static_cast<std::int64_t>(milliseconds) * 1'000'000;
+}
+
+bool claim_process_end_until(std::int64_t deadline) noexcept {
+  if (try_claim_process_end()) return true;
+  while (pause_until(deadline)) {
+  }
+  return false;
+}
+
+bool lock_program_until(std::int64_t deadline) noexcept {
+  do {
+    if (pthread_mutex_trylock(&program_lock) == 0) return true;
+  } while (pause_until(deadline));
+  return false;
 }
 
 }  // namespace coinfold::runtime::platform

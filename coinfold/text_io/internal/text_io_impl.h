@@ -6,32 +6,47 @@
 
 #include <coinfold/runtime/exceptions.h>
 #include <coinfold/runtime/internal/file_services.h>
+#include <coinfold/runtime/internal/system_lock.h>
 #include <coinfold/text_io/text_io.h>
 
 namespace coinfold::text_io::impl {
 
+// The standard file whose lock the calling thread holds for an operation.
+extern constinit thread_local const text_afcb* locked_standard_file;
+
 // Holds a standard file's stream lock, which nests, while it lives. Any
-// other file is used by one thread at a time and takes nothing.
-class standard_file_lock {
+// other file is used by one thread at a time and takes nothing. The lock is
+// on the thread's chain of held locks (runtime/internal/system_lock.h), so that a
+// fault that passes over this frame to a handler gives it back; so it does
+// with the operation's claim on the file (locked_standard_file) when the
+// lock was taken for one.
+class standard_file_lock : runtime::held_lock {
  public:
-  explicit standard_file_lock(const text_afcb* file) noexcept
-      : stream_(file && file->is_system_file ? file->stream : nullptr) {
-    if (stream_) [[unlikely]]
+  explicit standard_file_lock(const text_afcb* file, bool for_operation = false) noexcept
+      : held_lock(release), stream_(file && file->is_system_file ? file->stream : nullptr) {
+    if (stream_) [[unlikely]] {
       runtime::host::lock_stream(stream_);
+      outer_ = locked_standard_file;
+      claims_ = for_operation;
+      if (claims_) locked_standard_file = file;
+      hold();
+    }
   }
-  ~standard_file_lock() {
-    if (stream_) [[unlikely]]
-      runtime::host::unlock_stream(stream_);
-  }
+  ~standard_file_lock() { let_go(); }
   standard_file_lock(const standard_file_lock&) = delete;
   standard_file_lock& operator=(const standard_file_lock&) = delete;
 
  private:
-  std::FILE* stream_;
-};
+  static void release(held_lock& h) noexcept {
+    const auto& l = static_cast<const standard_file_lock&>(h);
+    if (l.claims_) locked_standard_file = l.outer_;
+    runtime::host::unlock_stream(l.stream_);
+  }
 
-// The standard file whose lock the calling thread holds for an operation.
-extern constinit thread_local const text_afcb* locked_standard_file;
+  std::FILE* stream_;
+  const text_afcb* outer_ = nullptr;
+  bool claims_ = false;
+};
 
 // An output operation on a standard file runs whole under the file's lock,
 // so that it reaches the stream whole and the file's counters change in one
@@ -47,14 +62,7 @@ inline bool lock_wanted(const text_afcb* file) noexcept {
 template <class... Args>
 [[gnu::noinline, gnu::cold]] void locked(void (*operation)(text_afcb*, Args...), text_afcb* file,
                                          Args... args) {
-  const standard_file_lock lock(file);
-  struct holder {
-    const text_afcb* outer;
-    explicit holder(const text_afcb* f) noexcept : outer(locked_standard_file) {
-      locked_standard_file = f;
-    }
-    ~holder() { locked_standard_file = outer; }
-  } const held(file);
+  const standard_file_lock lock(file, true);
   operation(file, args...);
 }
 
