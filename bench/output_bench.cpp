@@ -2,8 +2,11 @@
 // fmt::print of the same amount as a double, against fwrite of ready lines and against memcpy of
 // them into memory, the same bytes per value, interleaved in one loop; the same over a grid of
 // layouts; then how the cost grows with the number of amounts, written and read back. Then the
-// money types' text paths (to_chars, to_string, <<) against the same on the count's integer.
+// money types' text paths (to_chars, to_string, <<) against the same on the count's integer. And
+// the {fmt} formatter of an amount beside {fmt}'s own formatting of its count as an int32, with a
+// run-time and a compiled format, with no field and with a width and a precision.
 #include <benchmark/benchmark.h>
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include <charconv>
@@ -22,6 +25,7 @@
 #include <coinfold/decimal/decimal_aux.h>
 #include <coinfold/money/chars.h>
 #include <coinfold/money/dollars.h>
+#include <coinfold/money/fmt.h>
 #include <coinfold/money/ostream.h>
 #include <coinfold/text_io/text_io.h>
 #include "bench/bench_support.h"
@@ -663,6 +667,89 @@ void bm_money_text_layouts(benchmark::State& state) {
   cb::expect_no_allocation(state, run, {0, 1, 2, 3, 4, 5});
 }
 BENCHMARK(bm_money_text_layouts)->Name("money_text_layouts");
+
+// The {fmt} formatter of an amount in hundredths against {fmt}'s formatting of its count, the
+// int32, interleaved: "{}" against "{}", and "{:15.4}" against "{:15}", with a run-time format
+// and with FMT_COMPILE. Each pass formats every amount into a std::string (all of them short
+// enough to stay in place), after a check that the amount's text is printf's.
+using cents = coinfold::money::fixed_decimal<2, -2147483647 - 1, 2147483647, 9, 2>;
+
+template <class F>
+void format_pass(F format) {
+  std::size_t n = 0;
+  for (std::int32_t v : amounts()) n += format(v).size();
+  benchmark::DoNotOptimize(n);
+}
+
+bool formatter_agrees() {
+  for (std::int32_t v : amounts()) {
+    char plain[32];
+    char field[32];
+    std::snprintf(plain, sizeof plain, "%.2f", v / 100.0);
+    std::snprintf(field, sizeof field, "%15.4f", v / 100.0);
+    const cents a = cents::from_count(v);
+    if (fmt::format("{}", a) != plain || fmt::format(FMT_COMPILE("{}"), a) != plain ||
+        fmt::format("{:15.4}", a) != field || fmt::format(FMT_COMPILE("{:15.4}"), a) != field)
+      return false;
+  }
+  return true;
+}
+
+template <class Amount, class Count>
+void formatter_against_int(benchmark::State& state, Amount amount, Count count) {
+  if (!formatter_agrees()) {
+    state.SkipWithError("the formatter and printf disagree");
+    return;
+  }
+  cb::interleaved run(state,
+                      {cb::make_contender("amount", amount), cb::make_contender("int", count)},
+                      static_cast<double>(amounts().size()));
+  run.run();
+  run.report();
+  cb::expect_no_allocation(state, run, {0, 1});
+}
+
+void bm_fmt_format(benchmark::State& state) {
+  auto amount = [] {
+    format_pass([](std::int32_t v) { return fmt::format("{}", cents::from_count(v)); });
+  };
+  auto count = [] { format_pass([](std::int32_t v) { return fmt::format("{}", v); }); };
+  formatter_against_int(state, amount, count);
+}
+BENCHMARK(bm_fmt_format)->Name("fmt_format");
+
+void bm_fmt_format_field(benchmark::State& state) {
+  auto amount = [] {
+    format_pass([](std::int32_t v) { return fmt::format("{:15.4}", cents::from_count(v)); });
+  };
+  auto count = [] { format_pass([](std::int32_t v) { return fmt::format("{:15}", v); }); };
+  formatter_against_int(state, amount, count);
+}
+BENCHMARK(bm_fmt_format_field)->Name("fmt_format_field");
+
+void bm_fmt_compiled(benchmark::State& state) {
+  auto amount = [] {
+    format_pass(
+        [](std::int32_t v) { return fmt::format(FMT_COMPILE("{}"), cents::from_count(v)); });
+  };
+  auto count = [] {
+    format_pass([](std::int32_t v) { return fmt::format(FMT_COMPILE("{}"), v); });
+  };
+  formatter_against_int(state, amount, count);
+}
+BENCHMARK(bm_fmt_compiled)->Name("fmt_compiled");
+
+void bm_fmt_compiled_field(benchmark::State& state) {
+  auto amount = [] {
+    format_pass(
+        [](std::int32_t v) { return fmt::format(FMT_COMPILE("{:15.4}"), cents::from_count(v)); });
+  };
+  auto count = [] {
+    format_pass([](std::int32_t v) { return fmt::format(FMT_COMPILE("{:15}"), v); });
+  };
+  formatter_against_int(state, amount, count);
+}
+BENCHMARK(bm_fmt_compiled_field)->Name("fmt_compiled_field");
 
 }  // namespace
 

@@ -311,7 +311,7 @@ struct field_format {
 
   // The digits of |x| in this format, with the point and any exponent but no sign, written in
   // image (room<T> characters); gives where they start in image and their length, and whether
-  // x is below zero (a rounded zero keeps its sign).
+  // x is below zero (a rounded zero keeps its sign), a minus then just before them.
   struct digits_text {
     const char* text;
     int size;
@@ -325,7 +325,12 @@ struct field_format {
     int n = 0;
     if constexpr (sizeof(count) == 4) {
       if (exp == 0 && T::scale >= 0 && T::scale <= 9) {
-        decimal::image_fast::set_plain(count, image, n, T::scale, decimal::layout{0, a, 0});
+        // The type's own places, the common case, are a layout known at compile time.
+        if (a == T::aft) {
+          decimal::image_fast::set_plain(count, image, n, T::scale, decimal::layout{0, T::aft, 0});
+        } else {
+          decimal::image_fast::set_plain(count, image, n, T::scale, decimal::layout{0, a, 0});
+        }
       } else {
         n = detail::write_image(count, T::scale, 0, a, exp, image);
       }
@@ -350,6 +355,37 @@ struct field_format {
   Out write_digits(digits_text d, Out out, Emit emit, const number_marks& marks) const {
     const char sign_char = d.minus ? '-' : sign == '+' ? '+' : sign == ' ' ? ' ' : 0;
     const int sign_size = sign_char != 0 ? 1 : 0;
+    if (marks.separator == 0 && marks.point == '.') {
+      // No groups: the image as it is, a minus included, when there is nothing to pad.
+      if (width <= d.size + sign_size && (d.minus || sign_char == 0))
+        return emit(out, d.text - sign_size, static_cast<std::size_t>(d.size + sign_size));
+      // A field that fits a line is laid out whole, its fill or zeros by memset, and handed on
+      // in one piece.
+      if (width <= 128 && fill_size == 1) {
+        char field[256];
+        const bool zero_pad = zeros && !explicit_align;
+        const int body = sign_size + d.size;
+        const int pad = width > body ? width - body : 0;
+        const int before = zero_pad || align == '>' ? pad : align == '^' ? pad / 2 : 0;
+        char* q = field;
+        if (zero_pad) {
+          if (sign_size != 0) *q++ = sign_char;
+          std::memset(q, '0', static_cast<std::size_t>(pad));
+          q += pad;
+        } else {
+          std::memset(q, fill[0], static_cast<std::size_t>(before));
+          q += before;
+          if (sign_size != 0) *q++ = sign_char;
+        }
+        std::memcpy(q, d.text, static_cast<std::size_t>(d.size));
+        q += d.size;
+        if (!zero_pad) {
+          std::memset(q, fill[0], static_cast<std::size_t>(pad - before));
+          q += pad - before;
+        }
+        return emit(out, field, static_cast<std::size_t>(q - field));
+      }
+    }
     // The digits before the point (or the exponent), and the rest.
     int whole = 0;
     while (whole < d.size && decimal::is_digit(d.text[whole])) ++whole;
@@ -463,8 +499,11 @@ struct field_format {
   // The digits of |count| * 10^-scale rounded to the unit, half away from zero, at image, in the
   // plain form or, with an exponent, rounded to one digit: no point, no places.
   template <class Rep>
-  digits_text set_unit_digits(Rep count, int scale, char* image) const {
+  digits_text set_unit_digits(Rep count, int scale, char* text) const {
     const bool minus = count < 0;
+    // The minus goes before the digits, as in every image.
+    text[0] = '-';
+    char* const image = text + 1;
     const std::uint64_t m =
         minus ? 0 - static_cast<std::uint64_t>(count) : static_cast<std::uint64_t>(count);
     const auto half_up = [](std::uint64_t v, int places) {

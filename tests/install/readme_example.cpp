@@ -62,4 +62,20 @@ int main() {
   // USD 1234.56 is 1103.326272 EUR, 1103.33 EUR
   std::cout << text_with_code(price) << " is " << text_with_code(price * fx, code_place::after)
             << ", " << text_with_code(euros, code_place::after) << '\n';
+
+  // Grouped as a spreadsheet shows it, and read back strictly; a locale's marks under L.
+  const cents64 sales = cents64::literal("1234567.89");
+  const std::string grouped = fmt::format("{:,}", sales);
+  cents64 read;
+  const auto r = from_grouped_chars(grouped.data(), grouped.data() + grouped.size(), read);
+  // 1,234,567.89 1_234_567.89 0,001,234,567.89 1
+  std::cout << grouped << ' ' << fmt::format("{:_} {:016,}", sales, sales) << ' '
+            << (r.ec == std::errc{} && read == sales) << '\n';
+  struct indian : std::numpunct<char> {
+    char do_thousands_sep() const override { return ','; }
+    std::string do_grouping() const override { return "\3\2"; }
+  };
+  const std::locale india(std::locale::classic(), new indian);
+  // 12,34,567.89 1235
+  std::cout << fmt::format(india, "{:L} {:.0}", sales, dollars::literal("1234.50")) << '\n';
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include <coinfold/money/dollars.h>
+#include "tests/money/grouping_table.h"
 #include "tests/support/money_types.h"
 
 namespace coinfold::testing {
@@ -192,6 +193,30 @@ void each_localized_case(Check check) {
   check("L in the exponent form", "{:Le}", german, million, "1,23E+06");
   check("L of a negative", "{:+L}", german, wide::from_count(-5), "-0,05");
   check("without L the locale is not used", "{:,}", german, million, "1,234,567.89");
+}
+
+// check(format, value, want) for every row of the table made from Python's format(Decimal,
+// spec): random amounts at Scale 1, 2 and 4 under random grouped specifications.
+template <int Scale>
+using grouped_amount = money::fixed_decimal_64<Scale, -9'223'372'036'854'775'807 - 1,
+                                               9'223'372'036'854'775'807, 20, Scale>;
+
+template <class Check>
+void each_grouping_row(Check check) {
+  for (const grouping_row& row : grouping_table) {
+    const std::string format = std::string("{:") + row.spec + "}";
+    switch (row.scale) {
+      case 1:
+        check(format, grouped_amount<1>::from_count(row.count), row);
+        break;
+      case 2:
+        check(format, grouped_amount<2>::from_count(row.count), row);
+        break;
+      default:
+        check(format, grouped_amount<4>::from_count(row.count), row);
+        break;
+    }
+  }
 }
 
 }  // namespace format_cases

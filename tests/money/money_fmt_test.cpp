@@ -13,12 +13,14 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include <coinfold/conversions/internal/img_dec.h>
 #include <coinfold/money/chars.h>
 #include <coinfold/money/dollars.h>
 #include <coinfold/money/fmt.h>
+#include <coinfold/money/grouped_chars.h>
 #include "tests/money/format_cases.h"
 #include "tests/support/allocation_count.h"
 #include "tests/support/money_types.h"
@@ -67,6 +69,62 @@ TEST(MoneyFmt, LUsesTheLocaleOfTheCall) {
     SCOPED_TRACE(::testing::Message() << label << ": " << format);
     EXPECT_EQ(fmt::format(locale, fmt::runtime(format), value), want);
   });
+}
+
+// Grouping against Python's format(Decimal, spec); every output without a fill or a blank sign
+// and with the amount's own places reads back through the grouped parse to the same count.
+TEST(MoneyFmt, GroupingIsPythons) {
+  int read_back = 0;
+  format_cases::each_grouping_row([&](const std::string& format, auto value,
+                                      const coinfold::testing::grouping_row& row) {
+    SCOPED_TRACE(::testing::Message() << row.count << " at scale " << row.scale << " " << format);
+    const std::string text = fmt::format(fmt::runtime(format), value);
+    ASSERT_EQ(text, row.want);
+    const std::string_view spec = row.spec;
+    const std::size_t point = spec.find('.');
+    const bool exact = point == std::string_view::npos || spec[point + 1] - '0' == row.scale;
+    // A fill, zeros included, is not part of the amount.
+    const bool plain = spec.find_first_of("<>^") == std::string_view::npos &&
+                       text.find_first_not_of("+-0123456789,_.") == std::string::npos;
+    if (!exact || !plain) return;
+    decltype(value) back = decltype(value)::from_count(0);
+    const char separator = spec.find('_') != std::string_view::npos ? '_' : ',';
+    const auto r =
+        money::from_grouped_chars(text.data(), text.data() + text.size(), back, separator);
+    ASSERT_EQ(r.ec, std::errc{});
+    EXPECT_EQ(back.count(), value.count());
+    ++read_back;
+  });
+  EXPECT_GT(read_back, 100);
+}
+
+// Random amounts of every size, grouped by each separator, with and without zeros to a width,
+// read back by the grouped parse; from_chars refuses each text that has a separator.
+TEST(MoneyFmt, EveryGroupedTextReadsBack) {
+  std::mt19937_64 rng(2605);
+  for (int i = 0; i < 20'000; ++i) {
+    const int digits = static_cast<int>(rng() % 19);
+    std::int64_t c = static_cast<std::int64_t>(rng() % 1'000'000'000'000'000'000u);
+    for (int k = digits; k < 18; ++k) c /= 10;
+    if (rng() % 2) c = -c;
+    const ledger x = ledger::from_count(c);
+    for (const char* format : {"{:,}", "{:_}", "{:+,}", "{:030,}", "{:08_}"}) {
+      SCOPED_TRACE(::testing::Message() << c << " " << format);
+      const std::string text = fmt::format(fmt::runtime(format), x);
+      const char separator =
+          std::string_view(format).find('_') != std::string_view::npos ? '_' : ',';
+      ledger back = ledger::from_count(7);
+      const auto r =
+          money::from_grouped_chars(text.data(), text.data() + text.size(), back, separator);
+      ASSERT_EQ(r.ec, std::errc{});
+      ASSERT_EQ(back.count(), c);
+      if (text.find(separator) != std::string::npos) {
+        ledger strict = ledger::from_count(7);
+        ASSERT_NE(money::from_chars(text.data(), text.data() + text.size(), strict).ec,
+                  std::errc{});
+      }
+    }
+  }
 }
 
 TEST(MoneyFmt, InASentence) {

@@ -62,6 +62,14 @@ TEST(MoneyStdFormat, LUsesTheLocaleOfTheCall) {
   });
 }
 
+TEST(MoneyStdFormat, GroupingIsPythons) {
+  format_cases::each_grouping_row([](const std::string& format, auto value,
+                                     const coinfold::testing::grouping_row& row) {
+    SCOPED_TRACE(::testing::Message() << row.count << " at scale " << row.scale << " " << format);
+    ASSERT_EQ(std::vformat(format, std::make_format_args(value)), row.want);
+  });
+}
+
 // A format known at compile time is checked there, and runs as the run-time one does.
 TEST(MoneyStdFormat, ACompileTimeFormat) {
   const dollars total = dollars::from_count(300'000);
