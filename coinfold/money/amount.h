@@ -3,6 +3,7 @@
 // parse, and any_amount, an amount whose currency is known only at run time.
 #pragma once
 
+#include <algorithm>
 #include <charconv>
 #include <compare>
 #include <cstddef>
@@ -332,11 +333,18 @@ requires detail::is_amount<std::ranges::range_value_t<Range>>
 // "1500" yen. from_chars reads it back strictly, as for the money types.
 template <currency_operand X>
 std::to_chars_result to_chars(char* first, char* last, X x) noexcept {
-  const std::to_chars_result r = to_chars(first, last, x.value());
   if constexpr (detail::is_amount<X> && X::scale == 0) {
-    if (r.ec == std::errc{}) return {r.ptr - 2, std::errc{}};
+    // The image of a Scale 0 value ends in ".0": laid out aside, so that a
+    // buffer as long as the text without it is long enough.
+    char image[chars_room<typename X::value_type>];
+    const std::to_chars_result r = to_chars(image, image + sizeof image, x.value());
+    const std::size_t n = static_cast<std::size_t>(r.ptr - image) - 2;
+    if (static_cast<std::size_t>(last - first) < n) return {last, std::errc::value_too_large};
+    std::copy_n(image, n, first);
+    return {first + n, std::errc{}};
+  } else {
+    return to_chars(first, last, x.value());
   }
-  return r;
 }
 template <currency_code C>
 std::from_chars_result from_chars(const char* first, const char* last, amount<C>& x) noexcept {

@@ -4,6 +4,7 @@
 // caller's line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <unordered_set>
@@ -108,6 +109,33 @@ TEST(Amounts, InTheirCurrencyAddCheckAndStore) {
   static_assert(std::numeric_limits<usd>::is_signed && std::numeric_limits<usd>::digits == 18);
   EXPECT_EQ(text(jpy::literal("1500")), "1500");
   EXPECT_EQ(text(kwd::literal("1.005")), "1.005");
+}
+
+// A buffer exactly as long as the text takes it whole, one byte less takes
+// nothing; the bytes around it stay as they were.
+TEST(Amounts, TheirTextFitsABufferOfItsOwnLength) {
+  const auto check = [](auto x, std::string_view expected) {
+    SCOPED_TRACE(std::string(expected));
+    for (std::size_t room : {expected.size(), expected.size() - 1}) {
+      char buffer[40];
+      std::fill(std::begin(buffer), std::end(buffer), '#');
+      const auto r = money::to_chars(buffer + 1, buffer + 1 + room, x);
+      if (room == expected.size()) {
+        ASSERT_EQ(r.ec, std::errc{});
+        EXPECT_EQ(std::string_view(buffer + 1, static_cast<std::size_t>(r.ptr - buffer - 1)),
+                  expected);
+      } else {
+        EXPECT_EQ(r.ec, std::errc::value_too_large);
+      }
+      EXPECT_EQ(buffer[0], '#');
+      EXPECT_EQ(buffer[1 + room], '#');
+    }
+  };
+  check(jpy::literal("1500"), "1500");
+  check(jpy::literal("-7"), "-7");
+  check(jpy::literal("0"), "0");
+  check(kwd::literal("1.005"), "1.005");
+  check(usd::literal("-19.95"), "-19.95");
 }
 
 TEST(Amounts, TimesARateRoundOnceInTheirCurrency) {
