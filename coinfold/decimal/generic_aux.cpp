@@ -96,7 +96,7 @@ void load_skip(field_reading& in) {
   // page terminator with it, as get passes them.
   in.pass_pending_line_end();
   for (;;) {
-    const int ch = in.take();
+    const int ch = in.take("a-textio:778");
     if (ch == eof) runtime::raise_exception_always(&runtime::end_error, "a-textio:409");
     if (ch == text_io::LM) {
       in.count_line();

@@ -2,9 +2,7 @@
 
 #include <coinfold/runtime/exceptions.h>
 
-namespace coinfold::money {
-
-namespace detail {
+namespace coinfold::money::detail {
 
 // Out of line: the checks that pass stay small where they are inlined.
 void overflow_check_failed(const char* file, std::uint_least32_t line) {
@@ -22,6 +20,4 @@ void divide_by_zero(const char* file, std::uint_least32_t line) {
   runtime::rcheck_03(at.file, at.line);
 }
 
-}  // namespace detail
-
-}  // namespace coinfold::money
+}  // namespace coinfold::money::detail

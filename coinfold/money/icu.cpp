@@ -58,8 +58,7 @@ std::string utf8(const UChar* text, int32_t size) {
 // The exact decimal string of count * 10^-scale: digits, the point and every place of a
 // positive scale, the zeros of a negative one.
 std::string decimal_string(std::int64_t count, int scale) {
-  std::string digits =
-      decimal_text(count, scale > 0 ? scale : 0, 0, scale > 0 ? scale : 1, 0);
+  std::string digits = decimal_text(count, scale > 0 ? scale : 0, 0, scale > 0 ? scale : 1, 0);
   if (scale >= 0) return digits;
   // decimal_text at Scale 0 writes "123.0": the zeros of the step go before the point.
   std::string whole = digits.substr(0, digits.find('.'));

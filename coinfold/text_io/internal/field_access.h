@@ -117,13 +117,14 @@ class field_reading {
   text_afcb* file() const noexcept { return file_; }
 
   // The next byte of the stream as a code 0 .. 255, or eof_char, with no
-  // counter change; device_error "a-tigeau:101" when the read fails. A
+  // counter change; device_error "a-tigeau:101" when the read fails (the
+  // blank skip, which reads as get does, names get's place instead). A
   // read that a signal interrupted is made again.
-  int take() {
+  int take(const char* failed_at = "a-tigeau:101") {
     const int ch = runtime::host::read_char(file_->stream);
     if (ch < 0) [[unlikely]] {
       if (ch == eof_char) return ch;
-      impl::field_read_failed("a-tigeau:101");
+      impl::field_read_failed(failed_at);
     }
     if (taken_ < sizeof first_) [[likely]]
       first_[taken_] = static_cast<char>(ch);
