@@ -56,6 +56,7 @@
 #include <coinfold/conversions/layout.h>
 #include <coinfold/conversions/powers_of_ten.h>
 #include <coinfold/money/chars.h>
+#include <coinfold/money/text_image.h>
 
 namespace coinfold::money {
 
@@ -322,6 +323,15 @@ struct field_format {
     const auto count = x.count();
     if (aft == 0) return set_unit_digits(count, T::scale, image);
     const int a = aft < 0 ? T::aft : aft;
+    if (exp == 0 && a == T::aft) {
+      // The type's own layout, known at compile time: the inline image of to_chars.
+      using own = detail::type_image<typename T::rep, T::scale, 0, T::aft>;
+      const auto u = own::magnitude(count);
+      const bool minus = count < 0;
+      const std::size_t size = own::length(u, minus);
+      own::write(u, minus, image, size);
+      return {image + minus, static_cast<int>(size) - minus, minus};
+    }
     int n = 0;
     if constexpr (sizeof(count) == 4) {
       if (exp == 0 && T::scale >= 0 && T::scale <= 9) {
