@@ -195,8 +195,8 @@ void each_localized_case(Check check) {
   check("without L the locale is not used", "{:,}", german, million, "1,234,567.89");
 }
 
-// check(format, value, want) for every row of the table made from Python's format(Decimal,
-// spec): random amounts at Scale 1, 2 and 4 under random grouped specifications.
+// check(format, value, want) for every row of the table made from Python's format(Decimal, field):
+// random amounts at Scale 1, 2 and 4 under random grouped fields.
 template <int Scale>
 using grouped_amount = money::fixed_decimal_64<Scale, -9'223'372'036'854'775'807 - 1,
                                                9'223'372'036'854'775'807, 20, Scale>;
@@ -204,7 +204,7 @@ using grouped_amount = money::fixed_decimal_64<Scale, -9'223'372'036'854'775'807
 template <class Check>
 void each_grouping_row(Check check) {
   for (const grouping_row& row : grouping_table) {
-    const std::string format = std::string("{:") + row.spec + "}";
+    const std::string format = std::string("{:") + row.field + "}";
     switch (row.scale) {
       case 1:
         check(format, grouped_amount<1>::from_count(row.count), row);

@@ -1,5 +1,5 @@
 // Made by make_grouping_table.py: amounts, grouped format specifications and
-// Python's format(Decimal, spec) of them (ROUND_HALF_UP). Do not edit.
+// Python's format(Decimal, field) of them (ROUND_HALF_UP). Do not edit.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,7 @@ namespace coinfold::testing {
 struct grouping_row {
   int scale;
   std::int64_t count;
-  const char* spec;
+  const char* field;
   const char* want;
 };
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes grouping_table.h: random amounts and grouped format specifications with the text that
-Python's format(Decimal, spec) gives them, rounding half away from zero (ROUND_HALF_UP).
+Python's format(Decimal, field) gives them, rounding half away from zero (ROUND_HALF_UP).
 
 usage: make_grouping_table.py > tests/money/grouping_table.h
 
@@ -13,7 +13,7 @@ import random
 SCALES = (1, 2, 4)
 
 
-def spec(rng, scale):
+def field_of(rng, scale):
     fill = align = sign = zero = width = ""
     if rng.random() < 0.5:
         align = rng.choice("<>^")
@@ -45,7 +45,7 @@ def main():
     rng = random.Random(2026)
     context = decimal.Context(prec=100, rounding=decimal.ROUND_HALF_UP)
     print("// Made by make_grouping_table.py: amounts, grouped format specifications and")
-    print("// Python's format(Decimal, spec) of them (ROUND_HALF_UP). Do not edit.")
+    print("// Python's format(Decimal, field) of them (ROUND_HALF_UP). Do not edit.")
     print("#pragma once")
     print("")
     print("#include <cstdint>")
@@ -55,7 +55,7 @@ def main():
     print("struct grouping_row {")
     print("  int scale;")
     print("  std::int64_t count;")
-    print("  const char* spec;")
+    print("  const char* field;")
     print("  const char* want;")
     print("};")
     print("")
@@ -63,7 +63,7 @@ def main():
     for _ in range(1500):
         scale = rng.choice(SCALES)
         c = count(rng)
-        s = spec(rng, scale)
+        s = field_of(rng, scale)
         value = decimal.Decimal(c).scaleb(-scale)
         with decimal.localcontext(context):
             text = format(value, s.replace("_", ","))

@@ -71,7 +71,7 @@ TEST(MoneyFmt, LUsesTheLocaleOfTheCall) {
   });
 }
 
-// Grouping against Python's format(Decimal, spec); every output without a fill or a blank sign
+// Grouping against Python's format(Decimal, field); every output without a fill or a blank sign
 // and with the amount's own places reads back through the grouped parse to the same count.
 TEST(MoneyFmt, GroupingIsPythons) {
   int read_back = 0;
@@ -80,15 +80,15 @@ TEST(MoneyFmt, GroupingIsPythons) {
     SCOPED_TRACE(::testing::Message() << row.count << " at scale " << row.scale << " " << format);
     const std::string text = fmt::format(fmt::runtime(format), value);
     ASSERT_EQ(text, row.want);
-    const std::string_view spec = row.spec;
-    const std::size_t point = spec.find('.');
-    const bool exact = point == std::string_view::npos || spec[point + 1] - '0' == row.scale;
+    const std::string_view field = row.field;
+    const std::size_t point = field.find('.');
+    const bool exact = point == std::string_view::npos || field[point + 1] - '0' == row.scale;
     // A fill, zeros included, is not part of the amount.
-    const bool plain = spec.find_first_of("<>^") == std::string_view::npos &&
+    const bool plain = field.find_first_of("<>^") == std::string_view::npos &&
                        text.find_first_not_of("+-0123456789,_.") == std::string::npos;
     if (!exact || !plain) return;
     decltype(value) back = decltype(value)::from_count(0);
-    const char separator = spec.find('_') != std::string_view::npos ? '_' : ',';
+    const char separator = field.find('_') != std::string_view::npos ? '_' : ',';
     const auto r =
         money::from_grouped_chars(text.data(), text.data() + text.size(), back, separator);
     ASSERT_EQ(r.ec, std::errc{});

@@ -35,8 +35,8 @@ TEST(MoneyStdFormat, TheFieldFormatOfANumber) {
         EXPECT_EQ(std::string(out, end), want);
         for (const char* q = end; q < out + sizeof out; ++q) ASSERT_EQ(*q, '#');
         money::field_format layout;
-        const std::string_view spec = format.substr(2);
-        layout.parse(spec.begin(), spec.end());
+        const std::string_view field = format.substr(2);
+        layout.parse(field.begin(), field.end());
         std::string written;
         layout.write(value, std::back_inserter(written));
         EXPECT_EQ(written, want);
