@@ -95,9 +95,20 @@ struct fmt::formatter<coinfold::money::wide_decimal<S, B>> {
 
 // A value of a currency formats as its value: "{:>10}" of
 // amount<"USD">::literal("19.95") gives "     19.95".
+//
+// An amount of a currency without minor units has no point in its plain
+// form, as in its other text: "{}" of 1500 yen gives "1500", not "1500.0".
 template <coinfold::money::currency_code C>
 struct fmt::formatter<coinfold::money::amount<C>>
     : fmt::formatter<typename coinfold::money::amount<C>::value_type> {
+  constexpr auto parse(format_parse_context& ctx) -> format_parse_context::iterator {
+    const auto at = fmt::formatter<typename coinfold::money::amount<C>::value_type>::parse(ctx);
+    if constexpr (coinfold::money::amount<C>::scale == 0) {
+      if (this->layout.aft < 0 && this->layout.exp == 0) this->layout.aft = 0;
+    }
+    return at;
+  }
+
   template <class FormatContext>
   auto format(coinfold::money::amount<C> x, FormatContext& ctx) const -> decltype(ctx.out()) {
     return fmt::formatter<typename coinfold::money::amount<C>::value_type>::format(x.value(), ctx);
