@@ -37,13 +37,51 @@ std::ostream& put_padded(std::ostream& os, const char* text, std::size_t n) {
   return os;
 }
 
+namespace {
+
+// After an exception of the stream buffer: badbit set, and true when the
+// exception goes on to the caller (badbit is in the stream's exceptions()).
+bool buffer_failed(std::istream& is) {
+  const std::ios_base::iostate mask = is.exceptions();
+  if ((mask & std::ios_base::badbit) == 0) {
+    is.setstate(std::ios_base::badbit);
+    return false;
+  }
+  // badbit without the ios_base::failure that setstate would raise, then
+  // the buffer's own exception.
+  is.exceptions(std::ios_base::goodbit);
+  is.setstate(std::ios_base::badbit);
+  try {
+    is.exceptions(mask);
+  } catch (const std::ios_base::failure&) {  // NOLINT(bugprone-empty-catch): raised for badbit
+  }
+  return true;
+}
+
+// The sentry's skip of blanks, with an exception of the buffer taken as the
+// run's own: one C++ library sets badbit there itself, another lets the
+// exception pass with no bit set. A failure that the sentry's own state bits
+// raise (eofbit or failbit in exceptions()) goes on as it is.
+bool ready_for_input(std::istream& is) {
+  try {
+    return static_cast<bool>(std::istream::sentry(is));
+  } catch (const std::ios_base::failure&) {
+    if ((is.rdstate() & is.exceptions()) != 0) throw;
+    if (buffer_failed(is)) throw;
+  } catch (...) {
+    if (buffer_failed(is)) throw;
+  }
+  return false;
+}
+
+}  // namespace
+
 // As formatted input does: an exception of the stream buffer sets badbit,
 // and it goes on to the caller only when badbit is in the stream's
 // exceptions(). The state bits of the run itself are set after the reading,
 // so that an ios_base::failure they raise is not taken for the buffer's.
 std::ptrdiff_t get_amount_run(std::istream& is, char* text) {
-  const std::istream::sentry ready(is);
-  if (!ready) return -1;
+  if (!ready_for_input(is)) return -1;
   using traits = std::char_traits<char>;
   std::streambuf& in = *is.rdbuf();
   std::size_t n = 0;
@@ -63,20 +101,8 @@ std::ptrdiff_t get_amount_run(std::istream& is, char* text) {
       ++length;
     }
   } catch (...) {
-    const std::ios_base::iostate mask = is.exceptions();
-    if ((mask & std::ios_base::badbit) == 0) {
-      is.setstate(std::ios_base::badbit);
-      return -1;
-    }
-    // badbit without the ios_base::failure that setstate would raise, then
-    // the buffer's own exception.
-    is.exceptions(std::ios_base::goodbit);
-    is.setstate(std::ios_base::badbit);
-    try {
-      is.exceptions(mask);
-    } catch (const std::ios_base::failure&) {  // NOLINT(bugprone-empty-catch): raised for badbit
-    }
-    throw;
+    if (buffer_failed(is)) throw;
+    return -1;
   }
   std::ios_base::iostate state = at_end ? std::ios_base::eofbit : std::ios_base::goodbit;
   if (length == 0 || length > amount_run_last) state |= std::ios_base::failbit;

@@ -196,9 +196,15 @@ TEST(MoneyIstream, AnExceptionOfTheBufferSetsBadbit) {
       SCOPED_TRACE(std::string(c.label) + ", exceptions " + std::to_string(mask));
       int n = 7;
       dollars d = dollars::from_count(7);
-      const read_outcome want = read_from(c.text, c.skip, mask, n);
+      read_outcome want = read_from(c.text, c.skip, mask, n);
+      // One C++ library's sentry lets the buffer's exception out of its skip
+      // of blanks with no bit set; the amount's read sets badbit there too,
+      // as the rule says.
+      if ((want.state & state::badbit) == 0) {
+        EXPECT_TRUE(want.threw_fault);
+        want = {want.state | state::badbit, (mask & state::badbit) != 0, false};
+      }
       const read_outcome got = read_from(c.text, c.skip, mask, d);
-      EXPECT_TRUE(want.state & state::badbit);
       EXPECT_EQ(got.state, want.state);
       EXPECT_EQ(got.threw_fault, want.threw_fault);
       EXPECT_EQ(got.threw_other, want.threw_other);
